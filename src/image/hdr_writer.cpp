@@ -1,0 +1,72 @@
+// Radiance RGBE image, 720 x 360, every row one grey value.
+//
+//   "#?RADIANCE\n"
+//   "# HDRI for ... IBL created by <address>\n"
+//   "FORMAT=32-bit_rle_rgbe\n"
+//   "EXPOSURE=          1.0000000000000\n"
+//   "\n"
+//   "-Y 360 +X 720\n"
+//   360 scanlines, top row first, row k from bin k:
+//     2 2 | width, big-endian (2 208)         4 bytes
+//     red:      (248 m) x 6   six runs of 120  12 bytes
+//     green:    (248 m) x 6                    12 bytes
+//     blue:     (248 m) x 6                    12 bytes
+//     exponent: (248 e) x 6                    12 bytes
+#include "image/hdr_writer.h"
+
+#include "app/identity.h"
+#include "image/raster.h"
+
+namespace orbicand {
+namespace {
+
+enum class Rle : std::uint8_t {
+  kScanlineMark = 2,  // two of these, then the width, open a run-length scanline
+  kRunOf120 = 128 + 120,  // a count byte above 128: (count - 128) copies of the next byte
+};
+constexpr int kRunLength = static_cast<int>(Rle::kRunOf120) - 128;
+constexpr int kRunsPerComponent = kMapWidth / kRunLength;
+static_assert(kRunsPerComponent * kRunLength == kMapWidth);
+
+}  // namespace
+
+ByteString BuildHdrHeader() {
+  ByteString out;
+  out += "#?RADIANCE\n";
+  out += "# HDRI for Vormel 3D '";
+  out += "Quillon/Marbane/Vormel Studio";
+  out += "' IBL created by ";
+  out += kWebAddress;
+  out += "\n";
+  out += "FORMAT=32-bit_rle_rgbe\n";
+  out += "EXPOSURE=          1.0000000000000\n";
+  out += "\n";
+  out += "-Y 360 +X 720\n";
+  return out;
+}
+
+ByteString BuildHdrScanlines(const RgbeProfile& rgbe) {
+  ByteString out;
+  out.reserve(kHdrScanlineBytes * kMapHeight);
+  auto component = [&out](std::uint8_t value) {
+    for (int run = 0; run < kRunsPerComponent; ++run) {
+      out.push_back(static_cast<char>(Rle::kRunOf120));
+      out.push_back(static_cast<char>(value));
+    }
+  };
+  for (int k = 1; k <= kMapHeight; ++k) {
+    out.push_back(static_cast<char>(Rle::kScanlineMark));
+    out.push_back(static_cast<char>(Rle::kScanlineMark));
+    // The width is the one big-endian number of the format.
+    out.push_back(static_cast<char>((kMapWidth >> 8) & 0xFF));
+    out.push_back(static_cast<char>(kMapWidth & 0xFF));
+    const std::uint8_t m = rgbe.mantissa[static_cast<std::size_t>(k)];
+    component(m);
+    component(m);
+    component(m);
+    component(rgbe.exponent[static_cast<std::size_t>(k)]);
+  }
+  return out;
+}
+
+}  // namespace orbicand

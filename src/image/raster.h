@@ -1,0 +1,33 @@
+// The 720 x 360 equirectangular rasters: row r (0 at the top) carries profile
+// bin r + 1 in all 720 columns.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "image/little_endian.h"
+#include "profile/profile.h"
+
+namespace orbicand {
+
+inline constexpr int kMapWidth = 720;
+inline constexpr int kMapHeight = 360;
+inline constexpr std::size_t kMapPixels = static_cast<std::size_t>(kMapWidth) * kMapHeight;
+
+// Row-major, top row first.
+struct GreyRaster {
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(kMapPixels, 0);
+};
+struct FloatRaster {
+  std::vector<float> pixels = std::vector<float>(kMapPixels, 0.0f);
+};
+
+void FillGreyRaster(const GreyProfile& grey, GreyRaster& raster);
+void FillFloatRaster(const IntensityProfile& profile, FloatRaster& raster);
+
+// 259200 bytes, pixel (r, c) at 720 r + c.
+ByteString GreyRasterBytes(const GreyRaster& raster);
+// 1036800 bytes: each pixel's IEEE bit pattern, least significant byte first.
+ByteString FloatRasterBytes(const FloatRaster& raster);
+
+}  // namespace orbicand

@@ -1,0 +1,35 @@
+// File services: whole-file reading and safe replacement of an output file.
+// Failures come back as the tool's error numbers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "numeric.h"
+
+namespace orbicand {
+
+// Reads every byte of an existing file. 53 missing, 76 missing folder, 70
+// access denied or a folder, 7 out of memory, others by cause.
+ErrorNumber LoadWholeFile(const std::string& path, std::string& text);
+
+// Replaces `path` with header + pixels. The bytes go to a temporary file in
+// the same folder which is then renamed over the target, so a failure leaves
+// the earlier file untouched and nothing partial behind. A read-only target
+// is refused with 70.
+ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header, std::string_view pixels);
+
+// True when both names lead to the same existing file.
+bool SameExistingFile(const std::string& a, const std::string& b);
+
+// The folder in which the process runs, or "." when it cannot be read.
+std::string CurrentFolder();
+
+// The error number for a system error code of this platform.
+ErrorNumber ErrorForSystemCode(int code);
+
+// Test hook: when set (to a system error code), the next writes of file
+// content fail with it after the temporary file was created.
+void InjectWriteFailure(int code);
+
+}  // namespace orbicand

@@ -1,0 +1,15 @@
+#include <ctime>
+
+#include "platform/clock.h"
+
+namespace orbicand {
+
+LocalDateTime ReadLocalClock() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) == nullptr) return LocalDateTime{};
+  return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+}  // namespace orbicand

@@ -1,0 +1,163 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <new>
+
+#include "platform/files.h"
+
+namespace orbicand {
+namespace {
+
+std::atomic<int> g_injectedWriteError{0};
+
+// System error codes and the error numbers they carry.
+struct ErrnoMapping {
+  int code;
+  ErrorNumber number;
+};
+constexpr ErrnoMapping kErrnoTable[] = {
+    {EINVAL, 5},                                              // invalid parameter
+    {ENOMEM, 7},                                              // memory exhausted
+    {EBADF, 57},                                              // invalid handle
+    {ENOSPC, 61}, {EDQUOT, 61},                               // disk full
+    {EMFILE, 67}, {ENFILE, 67},                               // too many open files
+    {ENXIO, 68}, {ENODEV, 68},                                // no such unit
+    {EACCES, 70}, {EPERM, 70}, {EROFS, 70}, {ETXTBSY, 70},    // access denied,
+    {EBUSY, 70}, {EISDIR, 70},                                //   write protection, locks
+    {EIO, 72},                                                // device fault
+    {EXDEV, 74},                                              // not the same device
+    {ENOENT, 53},                                             // the file does not exist
+    {ENOTDIR, 76},                                            // a folder of the path is missing
+};
+
+std::string ParentFolder(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A missing file whose folder is missing too is error 76, not 53.
+ErrorNumber MissingFileError(const std::string& path) {
+  return IsFolder(ParentFolder(path)) ? 53 : 76;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+ErrorNumber ErrorForSystemCode(int code) {
+  for (const ErrnoMapping& m : kErrnoTable)
+    if (m.code == code) return m.number;
+  return 75;
+}
+
+void InjectWriteFailure(int code) { g_injectedWriteError = code; }
+
+ErrorNumber LoadWholeFile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    return err == ENOENT ? MissingFileError(path) : ErrorForSystemCode(err);
+  }
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return ErrorForSystemCode(errno);
+  if (S_ISDIR(st.st_mode)) return 70;
+  try {
+    text.clear();
+    if (S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return ErrorForSystemCode(errno);
+      }
+      if (n == 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    text = {};
+    return 7;
+  }
+  return 0;
+}
+
+ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header, std::string_view pixels) {
+  const std::string folder = ParentFolder(path);
+  if (!IsFolder(folder)) return 76;
+
+  struct stat target{};
+  const bool exists = ::stat(path.c_str(), &target) == 0;
+  mode_t mode = 0666;
+  if (exists) {
+    if (S_ISDIR(target.st_mode)) return 70;
+    // A read-only file stays as it is, even for a user who could write it.
+    if ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0) return 70;
+    mode = target.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+
+  std::string temp = folder + "/.orbicand-XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return ErrorForSystemCode(errno);
+  auto fail = [&](int err) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return ErrorForSystemCode(err);
+  };
+  if (const int injected = g_injectedWriteError.load()) return fail(injected);
+  if (!WriteAll(fd, header) || !WriteAll(fd, pixels)) return fail(errno);
+  if (::fchmod(fd, mode) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return ErrorForSystemCode(err);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return ErrorForSystemCode(err);
+  }
+  return 0;
+}
+
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string CurrentFolder() {
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return ".";
+  return buffer;
+}
+
+}  // namespace orbicand

@@ -1,0 +1,114 @@
+#include "profile/profile.h"
+
+#include <cmath>
+
+namespace orbicand {
+
+std::int32_t AngleBin(float angle) {
+  // 2a + 0.5 is exact in extended precision for any single a.
+  const Extended t = std::floor(2.0L * static_cast<Extended>(angle) + 0.5L);
+  if (t > static_cast<Extended>(kBins)) return kBins;
+  if (!(t >= 1.0L)) return 1;  // below 1 (or not a number)
+  return static_cast<std::int32_t>(t);
+}
+
+void PlaceSamples(std::int32_t count, const SingleList& verticalAngles, const SingleList& candela,
+                  IntensityProfile& profile, SampleBinList& bins) {
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const std::int32_t bin = AngleBin(verticalAngles[k]);
+    bins[k] = bin;
+    profile[static_cast<std::size_t>(bin)] = candela[k];  // later samples win a shared bin
+  }
+}
+
+void FillGaps(std::int32_t count, const SampleBinList& bins, IntensityProfile& profile) {
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const std::int32_t a = bins[static_cast<std::size_t>(i)];
+    const std::int32_t b = i < count ? bins[static_cast<std::size_t>(i) + 1] : a;
+    const std::int32_t d = b - a;
+    if (d <= 1) continue;
+    const float first = profile[static_cast<std::size_t>(a)];
+    const float last = profile[static_cast<std::size_t>(b)];
+    const float step = ToSingle((static_cast<Extended>(first) - static_cast<Extended>(last)) /
+                                static_cast<Extended>(d));
+    // Repeated single-precision subtraction: the rounding accumulates along
+    // the gap, and the ramp stops at 0.
+    float c = first;
+    for (std::int32_t j = a + 1; j < b; ++j) {
+      c = c - step;
+      if (c < 0.0f) c = 0.0f;
+      profile[static_cast<std::size_t>(j)] = c;
+    }
+  }
+}
+
+float ProfileMaximum(const IntensityProfile& profile) {
+  float maximum = 0.0f;
+  for (int k = 1; k <= kBins; ++k) {
+    const float v = profile[static_cast<std::size_t>(k)];
+    if (!(maximum >= v)) maximum = v;
+  }
+  return maximum;
+}
+
+namespace {
+
+constexpr float kGamma = 2.2f;
+constexpr float kAdjustedPeak = 2.71828f;
+
+template <typename Curve>
+void MapGrey(float maximum, const IntensityProfile& profile, GreyProfile& grey, Curve curve) {
+  for (int k = 1; k <= kBins; ++k) {
+    float r = profile[static_cast<std::size_t>(k)] / maximum;
+    if (!(r <= 1.0f)) r = 1.0f;  // also catches 0/0
+    const float w = curve(r);
+    float level = ToSingle(std::floor(255.0L * static_cast<Extended>(w) + static_cast<Extended>(0.5f)));
+    if (!(level <= 255.0f)) level = 255.0f;
+    grey[static_cast<std::size_t>(k)] = ToByte(level);
+  }
+  // Rows run top to bottom from 180 degrees down to 0: entry k takes bin 361 - k.
+  for (int j = 1; j <= kBins / 2; ++j) std::swap(grey[static_cast<std::size_t>(j)], grey[static_cast<std::size_t>(kBins + 1 - j)]);
+}
+
+}  // namespace
+
+void MapGreyLinear(float maximum, const IntensityProfile& profile, GreyProfile& grey) {
+  MapGrey(maximum, profile, grey, [](float r) { return r; });
+}
+
+void MapGreyGamma(float maximum, const IntensityProfile& profile, GreyProfile& grey) {
+  MapGrey(maximum, profile, grey, [](float r) {
+    // r^2.2 as e^(2.2 ln r); ln 0 = -inf gives exactly 0, ln 1 = 0 exactly 1.
+    return ToSingle(std::exp(static_cast<Extended>(kGamma) * std::log(static_cast<Extended>(r))));
+  });
+}
+
+void AdjustCandela(float maximum, IntensityProfile& profile) {
+  const float factor = kAdjustedPeak / maximum;
+  for (int k = 1; k <= kBins; ++k) profile[static_cast<std::size_t>(k)] *= factor;
+}
+
+RgbePair EncodeRgbeValue(float v) {
+  // e: the smallest integer with 2^e >= v, exactly (0 for anything not
+  // positive and finite).
+  int e = 0;
+  if (v > 0.0f && std::isfinite(v)) {
+    int x = 0;
+    const float fraction = std::frexp(v, &x);  // v = fraction * 2^x, fraction in [0.5, 1)
+    e = fraction == 0.5f ? x - 1 : x;
+  }
+  // 255 v / 2^e is exact in extended precision.
+  const Extended m = std::ceil(std::ldexp(255.0L * static_cast<Extended>(v), -e));
+  return RgbePair{ToByte(m), ToByte(static_cast<Extended>(e) + 128.0L)};
+}
+
+void EncodeRgbe(const IntensityProfile& profile, RgbeProfile& rgbe) {
+  for (int k = 1; k <= kBins; ++k) {
+    const RgbePair pair = EncodeRgbeValue(profile[static_cast<std::size_t>(k)]);
+    rgbe.mantissa[static_cast<std::size_t>(k)] = pair.mantissa;
+    rgbe.exponent[static_cast<std::size_t>(k)] = pair.exponent;
+  }
+}
+
+}  // namespace orbicand

@@ -1,0 +1,50 @@
+// The 360-bin vertical intensity profile, its sample placement and gap
+// filling, and the grey and RGBE encodings derived from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "ies/photometric_record.h"
+
+namespace orbicand {
+
+inline constexpr int kBins = 360;
+
+// Bins 1..360 (index 0 unused); bin k stands for the vertical angle k/2
+// degrees, bin 1 also for smaller angles, bin 360 for larger ones.
+using IntensityProfile = std::array<float, kBins + 1>;
+
+// One bin index per vertical-angle sample, elements 1..N.
+using SampleBinList = std::vector<std::int32_t>;
+
+// Entry k holds the grey level of bin 361 - k (entries 1..360).
+using GreyProfile = std::array<std::uint8_t, kBins + 1>;
+
+struct RgbeProfile {
+  std::array<std::uint8_t, kBins + 1> mantissa{};
+  std::array<std::uint8_t, kBins + 1> exponent{};
+};
+
+// The bin an angle falls into: nearest half degree, halves upwards, 1..360.
+std::int32_t AngleBin(float angle);
+
+void PlaceSamples(std::int32_t count, const SingleList& verticalAngles, const SingleList& candela,
+                  IntensityProfile& profile, SampleBinList& bins);
+void FillGaps(std::int32_t count, const SampleBinList& bins, IntensityProfile& profile);
+float ProfileMaximum(const IntensityProfile& profile);
+
+void MapGreyLinear(float maximum, const IntensityProfile& profile, GreyProfile& grey);
+void MapGreyGamma(float maximum, const IntensityProfile& profile, GreyProfile& grey);
+void AdjustCandela(float maximum, IntensityProfile& profile);
+
+// The mantissa and exponent bytes of one value.
+struct RgbePair {
+  std::uint8_t mantissa;
+  std::uint8_t exponent;
+};
+RgbePair EncodeRgbeValue(float v);
+void EncodeRgbe(const IntensityProfile& profile, RgbeProfile& rgbe);
+
+}  // namespace orbicand

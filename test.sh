@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds Orbicand twice (optimised, and with ASan + UBSan) and runs the whole
+# test suite on both. Any failure ends with a non-zero exit.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/ensure-deps.sh --tests
+
+jobs=$(nproc)
+for variant in release sanitize; do
+  dir=build/$variant
+  flags=(-DCMAKE_BUILD_TYPE=Release -DORBICAND_SANITIZE=OFF)
+  [[ $variant == sanitize ]] && flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICAND_SANITIZE=ON -DORBICAND_BENCH=OFF)
+  echo "== $variant build" >&2
+  cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "== $variant tests" >&2
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+done
+echo "All tests passed." >&2

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when missing.
+# Quick and silent when everything is there.
+set -euo pipefail
+
+needed=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config)
+if [[ "${1:-}" == "--tests" ]]; then
+  # Independent readers for the written maps and a terminal emulator library.
+  needed+=(libtiff-tools openimageio-tools libvterm-dev python3)
+fi
+
+missing=()
+for p in "${needed[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}" >&2
+  SUDO=""
+  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
