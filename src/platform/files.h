@@ -22,6 +22,9 @@ ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header,
 // True when both names lead to the same existing file.
 bool SameExistingFile(const std::string& a, const std::string& b);
 
+// Creates a folder and the folders above it that are missing.
+ErrorNumber MakeFolders(const std::string& path);
+
 // The folder in which the process runs, or "." when it cannot be read.
 std::string CurrentFolder();
 

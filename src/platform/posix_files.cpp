@@ -154,6 +154,16 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+ErrorNumber MakeFolders(const std::string& path) {
+  if (path.empty() || IsFolder(path)) return 0;
+  const std::string parent = ParentFolder(path);
+  if (parent != path) {
+    if (const ErrorNumber e = MakeFolders(parent)) return e;
+  }
+  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return ErrorForSystemCode(errno);
+  return IsFolder(path) ? 0 : 76;
+}
+
 std::string CurrentFolder() {
   char buffer[PATH_MAX];
   if (::getcwd(buffer, sizeof buffer) == nullptr) return ".";

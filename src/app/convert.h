@@ -1,0 +1,63 @@
+// orbicand-convert: the non-interactive converter. Argument parsing and output
+// naming are pure; RunConvert does the files.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "numeric.h"
+#include "platform/clock.h"
+#include "platform/showable.h"
+
+namespace orbicand {
+
+// One kind of map, by its menu number.
+struct MapKind {
+  const char* option;       // "1".."5"
+  const char* longFlag;     // "--gobo"
+  const char* ending;       // ".tif"
+  const char* description;  // "8-bit greyscale Gobo/Mask"
+};
+const std::vector<MapKind>& MapKinds();
+
+struct ConvertSettings {
+  std::vector<std::string> options;  // menu numbers, in menu order, no repeats
+  std::vector<std::string> inputs;
+  std::string outputDir;  // empty: beside each input
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParseResult {
+  ConvertSettings settings;
+  std::string error;  // non-empty: a usage error, exit 2
+};
+ParseResult ParseConvertArguments(const std::vector<std::string>& args);
+
+// The input's name with a final ".ies" (any case) replaced by the ending, or
+// the ending appended; placed in outputDir when one is given.
+std::string ConvertOutputName(const std::string& input, std::string_view ending, const std::string& outputDir);
+
+// The cause of an error number in words.
+std::string_view ErrorCause(ErrorNumber number);
+
+
+std::string ConvertHelpText();
+
+// Runs the converter; returns the exit code. `out` and `err` receive whole
+// lines; `progress` (may be empty) gets (done, total) when stderr is a terminal.
+struct ConvertIo {
+  std::function<void(const std::string&)> out;
+  std::function<void(const std::string&)> err;
+  std::function<void(std::size_t, std::size_t)> progress;
+  std::function<LocalDateTime()> clock;
+  std::function<std::uint64_t()> availableMemory;
+  unsigned threads = 0;  // 0: one per core
+};
+int RunConvert(const std::vector<std::string>& args, const ConvertIo& io);
+
+}  // namespace orbicand

@@ -1,0 +1,76 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "platform/showable.h"
+
+namespace orbicand {
+namespace {
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find("\r\n", start);
+    lines.push_back(ShowableName(text.substr(start, end == std::string_view::npos ? end : end - start)));
+    if (end == std::string_view::npos) break;
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string At(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
+
+}  // namespace
+
+void ShowInformationBox(Terminal& terminal, std::string_view text, std::string_view caption) {
+  const std::vector<std::string> lines = SplitLines(text);
+  const std::string title = ShowableName(caption);
+  if (!terminal.Interactive()) {
+    std::string out = "[ " + title + " ]\n";
+    for (const auto& l : lines) out += "  " + l + "\n";
+    out += "[ OK ]\n";
+    terminal.PlainOutput(out);
+    terminal.ReadInputLine();
+    return;
+  }
+  const int rows = terminal.Rows();
+  const int cols = terminal.Columns();
+  std::size_t inner = title.size() + 2;
+  for (const auto& l : lines) inner = std::max(inner, l.size());
+  inner = std::min<std::size_t>(inner + 4, static_cast<std::size_t>(std::max(10, cols - 2)));
+  const int width = static_cast<int>(inner) + 2;
+  const int height = static_cast<int>(lines.size()) + 6;
+  const int top = std::max(1, (rows - height) / 2 + 1);
+  const int left = std::max(1, (cols - width) / 2 + 1);
+  auto fit = [&](const std::string& s) {
+    std::string f = s.substr(0, inner);
+    return f + std::string(inner - f.size(), ' ');
+  };
+
+  terminal.EnterOverlay();
+  std::string s = "\x1b[?25l\x1b[0;30;47m";
+  s += At(top, left) + "\x1b[0;97;44m" + fit(" i  " + title).insert(0, " ") + " " + "\x1b[0;30;47m";
+  int row = top + 1;
+  s += At(row++, left) + " " + fit("") + " ";
+  for (const auto& l : lines) s += At(row++, left) + " " + fit("  " + l) + " ";
+  s += At(row++, left) + " " + fit("") + " ";
+  const std::string ok = "[  OK  ]";
+  const int okLeft = left + (width - static_cast<int>(ok.size())) / 2;
+  s += At(row, left) + " " + fit("") + " " + At(row, okLeft) + "\x1b[0;97;40m" + ok + "\x1b[0;30;47m";
+  ++row;
+  s += At(row, left) + " " + fit("") + " " + "\x1b[0m";
+  terminal.Raw(s);
+  for (;;) {
+    const std::optional<Key> key = terminal.ReadKey();
+    if (!key) break;
+    if (key->code == KeyCode::kCharacter &&
+        (key->character == kEnterChar || key->character == ' ' || key->character == kEscapeChar))
+      break;
+  }
+  terminal.Raw("\x1b[0m\x1b[?25h");
+  terminal.LeaveOverlay();
+}
+
+}  // namespace orbicand
