@@ -11,11 +11,16 @@ constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::string ScreenEncoder::ColourSequence(int foreground, int background) {
   std::string s = "\x1b[0";
-  if (foreground >= 0 && foreground < 16)
-    s += ";" + std::to_string((foreground < 8 ? 30 : 90) + kAnsiOf[foreground % 8]);
-  if (background >= 0 && background < 16)
-    s += ";" + std::to_string((background < 8 ? 40 : 100) + kAnsiOf[background % 8]);
-  return s + "m";
+  if (foreground >= 0 && foreground < 16) {
+    s.push_back(';');
+    s.append(std::to_string((foreground < 8 ? 30 : 90) + kAnsiOf[foreground % 8]));
+  }
+  if (background >= 0 && background < 16) {
+    s.push_back(';');
+    s.append(std::to_string((background < 8 ? 40 : 100) + kAnsiOf[background % 8]));
+  }
+  s.push_back('m');
+  return s;
 }
 
 void ScreenEncoder::ClearScreen() {
@@ -64,8 +69,10 @@ void ScreenEncoder::EraseBack() {
     return;
   }
   --column_;
-  const std::string to = "\x1b[" + std::to_string(column_) + "G";
-  out_ += to + " " + to;
+  std::string to = "\x1b[";
+  to.append(std::to_string(column_));
+  to.push_back('G');
+  out_.append(to).append(" ").append(to);
 }
 
 void ScreenEncoder::ShowCursor(bool visible) {

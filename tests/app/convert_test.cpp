@@ -1,0 +1,109 @@
+#include "app/convert.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/pass.h"
+
+namespace orbicand {
+namespace {
+
+TEST(ConvertArguments, Parsing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> options;
+    std::string dir;
+    bool usageError;
+  };
+  const Case cases[] = {
+      {{"a.ies"}, {"1", "2", "3", "4", "5"}, "", false},
+      {{"-3", "a.ies"}, {"3"}, "", false},
+      {{"--hdr", "--gobo", "a.ies", "b.ies"}, {"1", "3"}, "", false},
+      {{"--all", "-5", "a.ies"}, {"1", "2", "3", "4", "5"}, "", false},
+      {{"--float", "--output-dir", "out", "a.ies"}, {"5"}, "out", false},
+      {{"--output-dir=out", "-4", "a.ies"}, {"4"}, "out", false},
+      {{"--", "-3"}, {"1", "2", "3", "4", "5"}, "", false},
+      {{"-3"}, {}, "", true},
+      {{"--bogus", "a.ies"}, {}, "", true},
+      {{"a.ies", "--output-dir"}, {}, "", true},
+  };
+  for (const auto& c : cases) {
+    const ParseResult r = ParseConvertArguments(c.args);
+    EXPECT_EQ(!r.error.empty(), c.usageError) << c.args[0];
+    if (c.usageError) continue;
+    EXPECT_EQ(r.settings.options, c.options) << c.args[0];
+    EXPECT_EQ(r.settings.outputDir, c.dir) << c.args[0];
+  }
+}
+
+TEST(ConvertArguments, OutputNames) {
+  struct Case {
+    const char* input;
+    const char* ending;
+    const char* dir;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"lamp.ies", ".tif", "", "lamp.tif"},
+      {"dir/LAMP.IES", "_CA.hdr", "", "dir/LAMP_CA.hdr"},
+      {"dir/lamp.Ies", "_32.tif", "", "dir/lamp_32.tif"},
+      {"dir/lamp", ".hdr", "", "dir/lamp.hdr"},
+      {"a.txt", ".hdr", "", "a.txt.hdr"},
+      {"dir/lamp.ies", ".tif", "out", "out/lamp.tif"},
+      {"lamp.ies", ".tif", "out/", "out/lamp.tif"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConvertOutputName(c.input, c.ending, c.dir), c.output) << c.input;
+}
+
+TEST(ConvertRun, WritesWhatThePassBuildsAndReportsFailuresInOrder) {
+  char pattern[] = "/tmp/orbicand-convert-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const std::string lamp = "TILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 10\n0 45 90\n0\n100 50 10\n";
+  std::ofstream(dir + "/a.ies") << lamp;
+  std::ofstream(dir + "/bad.ies") << "TILT=NONE\n1 1 1 -3 1 1 1 0 0 0 1 1 1\n";
+  std::ofstream(dir + "/c.IES") << lamp;
+
+  std::vector<std::string> out, err;
+  ConvertIo io;
+  io.out = [&](const std::string& l) { out.push_back(l); };
+  io.err = [&](const std::string& l) { err.push_back(l); };
+  const LocalDateTime now{2026, 1, 2, 3, 4, 5};
+  io.clock = [&] { return now; };
+  io.availableMemory = [] { return std::uint64_t{1} << 40; };
+  io.threads = 2;
+  const int code = RunConvert({"-3", "--gobo", dir + "/a.ies", dir + "/missing.ies", dir + "/bad.ies",
+                               dir + "/c.IES"},
+                              io);
+  EXPECT_EQ(code, 1);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0], "Created " + dir + "/a.tif as 8-bit greyscale Gobo/Mask.");
+  EXPECT_EQ(out[1], "Created " + dir + "/a.hdr as 96-bit HDRI.");
+  EXPECT_EQ(out[3], "Created " + dir + "/c.hdr as 96-bit HDRI.");
+  ASSERT_EQ(err.size(), 2u);
+  EXPECT_EQ(err[0], "orbicand-convert: " + dir + "/missing.ies: error 53: the input file does not exist");
+  EXPECT_NE(err[1].find("bad.ies: error 9:"), std::string::npos);
+
+  std::ifstream in(dir + "/a.hdr", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const PassImages images = ComputePass(lamp, "3", now, std::uint64_t{1} << 40);
+  EXPECT_EQ(bytes.str(), images.hdrHeader + images.hdrScanlines);
+
+  EXPECT_EQ(RunConvert({"--bogus"}, io), 2);
+  EXPECT_EQ(RunConvert({"--help"}, io), 0);
+  // A control byte in a name is shown escaped.
+  err.clear();
+  RunConvert({dir + "/\x1b[2Jx.ies"}, io);
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_NE(err[0].find("\\x1b[2Jx.ies"), std::string::npos);
+  EXPECT_EQ(err[0].find('\x1b'), std::string::npos);
+  (void)!std::system(("rm -rf " + dir).c_str());
+}
+
+}  // namespace
+}  // namespace orbicand
