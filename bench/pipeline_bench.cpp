@@ -1,0 +1,91 @@
+// Throughput of the stages: text preparation and record reading on large
+// generated files, and one whole pass on real files.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/pass.h"
+#include "ies/photometric_record.h"
+#include "ies/token_stream.h"
+
+namespace orbicand {
+namespace {
+
+// A valid file with `values` candela numbers in one plane.
+std::string GeneratedFile(std::size_t megabytes) {
+  std::string body;
+  std::size_t n = 0;
+  std::ostringstream angles, candela;
+  while (angles.tellp() + candela.tellp() < static_cast<std::streamoff>(megabytes << 20)) {
+    angles << (n % 1800) * 0.1 << (n % 10 == 9 ? "\r\n" : " ");
+    candela << 1000.0 + (n * 7919 % 100000) / 7.0 << (n % 8 == 7 ? "\r\n" : ",\t");
+    ++n;
+  }
+  return "IESNA:LM-63-2002\r\n[TEST] bench\r\nTILT=NONE\r\n1 1000 1 " + std::to_string(n) +
+         " 1 1 2 0 0 0\r\n1 1 40\r\n" + angles.str() + "\r\n0\r\n" + candela.str() + "\r\n";
+}
+
+long PeakMegabytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024;
+}
+
+void BM_PrepareAndRead(benchmark::State& state) {
+  const std::string text = GeneratedFile(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    TokenStream stream = PrepareIesText(text);
+    const PhotometricHeader h = ReadPhotometricHeader(stream);
+    PhotometricRecord r;
+    CreatePhotometricLists(r, h.verticalCount, h.horizontalCount, UINT64_MAX);
+    ReadValueList(stream, h.verticalCount, r.verticalAngles);
+    ReadValueList(stream, h.horizontalCount, r.horizontalAngles);
+    ReadCandelaList(stream, h.verticalCount, h.multiplier, r.candela);
+    benchmark::DoNotOptimize(r.candela.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["file_MB"] = static_cast<double>(text.size()) / (1 << 20);
+  state.counters["peak_RSS_MB"] = static_cast<double>(PeakMegabytes());
+}
+BENCHMARK(BM_PrepareAndRead)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+std::string Sample(const char* name) {
+  std::ifstream in(std::string(ORBICAND_SAMPLES) + "/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void BM_PrepareAndReadRealFile(benchmark::State& state) {
+  const std::string text = Sample("thorn_amazon_145planes.ies");
+  for (auto _ : state) {
+    TokenStream stream = PrepareIesText(text);
+    const PhotometricHeader h = ReadPhotometricHeader(stream);
+    PhotometricRecord r;
+    CreatePhotometricLists(r, h.verticalCount, h.horizontalCount, UINT64_MAX);
+    ReadValueList(stream, h.verticalCount, r.verticalAngles);
+    ReadValueList(stream, h.horizontalCount, r.horizontalAngles);
+    ReadCandelaList(stream, h.verticalCount, h.multiplier, r.candela);
+    benchmark::DoNotOptimize(r.candela.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_PrepareAndReadRealFile)->Unit(benchmark::kMicrosecond);
+
+void BM_WholePass(benchmark::State& state) {
+  const std::string text = Sample("erco_kubus_tabs.ies");
+  const LocalDateTime now{2026, 12, 13, 12, 0, 0};
+  for (auto _ : state) {
+    PassImages images = ComputePass(text, "5", now, UINT64_MAX);
+    benchmark::DoNotOptimize(images.floatPixels.data());
+  }
+}
+BENCHMARK(BM_WholePass)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace orbicand
+
+BENCHMARK_MAIN();
