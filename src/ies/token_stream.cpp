@@ -137,8 +137,11 @@ Extended PowerOfTen(int n) {
       std::uint64_t mant = 0;
       for (int k = bits - 1; k >= shift; --k) mant = (mant << 1) | bit(k);
       const bool half = bit(shift - 1) != 0;
+      // Any bit below the half bit makes the rest more than half.
       bool sticky = false;
-      for (int k = 0; k < shift - 1 && !sticky; ++k) sticky = bit(k) != 0;
+      const int below = shift - 1;
+      for (int w = 0; w < below / 32 && !sticky; ++w) sticky = words[w] != 0;
+      for (int k = (below / 32) * 32; k < below && !sticky; ++k) sticky = bit(k) != 0;
       int exponent = shift;
       if (half && (sticky || (mant & 1u))) {
         if (++mant == 0) { mant = 1ull << 63; ++exponent; }
