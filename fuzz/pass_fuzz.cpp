@@ -21,7 +21,8 @@ std::uint32_t U32(const std::string& s, std::size_t at) {
 // The TIFF header parses back to its own counts and offsets.
 void CheckTiff(const std::string& h, std::size_t entries, std::uint32_t stripBytes) {
   if (h.substr(0, 4) != std::string("II\x2a\0", 4) || U32(h, 4) != 8) std::abort();
-  if ((static_cast<unsigned char>(h[8]) | static_cast<unsigned char>(h[9]) << 8) != entries) std::abort();
+  if (static_cast<std::size_t>(static_cast<unsigned char>(h[8]) | static_cast<unsigned char>(h[9]) << 8) != entries)
+    std::abort();
   std::uint32_t strip = 0, count = 0;
   for (std::size_t i = 0; i < entries; ++i) {
     const std::size_t at = 10 + 12 * i;

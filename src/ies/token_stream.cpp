@@ -31,6 +31,9 @@ void DropTokens(TokenStream& stream, std::int64_t count) {
     pos = blank + 1;
     --count;
   }
+  // The data then begins like any prepared stream: separators in front of
+  // its first number vanish.
+  while (pos < stream.size() && stream[pos] == ' ') ++pos;
   stream.erase(0, pos);
 }
 
