@@ -133,8 +133,8 @@ TEST_F(Console, PassByArrowKeysThenByTypedNameInOneRun) {
   ASSERT_TRUE(s.WaitForText(" >>> Select Option: "));
   s.Send("3\r");
   ASSERT_TRUE(s.WaitForText("LUXGLOBE - Open IES file!"));
-  EXPECT_GE(s.FindRow("File name:     *.ies"), 0) << s.Screen();
-  EXPECT_GE(s.FindRow("Files of type: IES-files"), 0);
+  ASSERT_TRUE(s.WaitForText("File name:     *.ies")) << s.Screen();
+  ASSERT_TRUE(s.WaitForText("Files of type: IES-files")) << s.Screen();
   EXPECT_GE(s.FindRow("b.IES"), 0);   // the filter ignores case
   EXPECT_LT(s.FindRow("notes.txt"), 0);
   s.Send("\x1b[B");  // from ".." down to a.ies
@@ -169,7 +169,11 @@ TEST_F(Console, CancelGivesError64) {
   s.Send("1\r");
   ASSERT_TRUE(s.WaitForText("LUXGLOBE - Open IES file!"));
   s.Send("\x1b");
-  ASSERT_TRUE(s.WaitForText("Please hit a key to acknowledge message")) << s.Screen();
+  // The screen is complete when the cursor stands two rows below the last line.
+  ASSERT_TRUE(s.WaitFor([&] {
+    const int last = s.FindRow("Please hit a key to acknowledge message");
+    return last >= 0 && s.Cursor().row == last + 2;
+  })) << s.Screen();
   const int r = s.FindRow("unknown");
   ASSERT_GE(r, 0);
   EXPECT_EQ(s.Row80(r), std::string(36, ' ') + "unknown" + std::string(37, ' '));
