@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/full_pass.h"
 #include "app/pass.h"
 #include "ies/photometric_record.h"
 #include "ies/token_stream.h"
@@ -84,6 +85,33 @@ void BM_WholePass(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholePass)->Unit(benchmark::kMicrosecond);
+
+// 361 planes (0..360 by 1 degree) of 181 vertical angles: about 1.3 MB.
+std::string ManyPlanes() {
+  std::ostringstream f;
+  f << "IESNA:LM-63-2002\nTILT=NONE\n1 1000 1 181 361 1 2 0 0 0\n1 1 40\n";
+  for (int v = 0; v <= 180; ++v) f << v << (v % 10 == 9 ? "\n" : " ");
+  f << "\n";
+  for (int h = 0; h <= 360; ++h) f << h << (h % 10 == 9 ? "\n" : " ");
+  f << "\n";
+  for (int h = 0; h <= 360; ++h)
+    for (int v = 0; v <= 180; ++v) f << 1000.0 + 500.0 * ((h * 7 + v * 13) % 97) / 97.0 << (v % 10 == 9 ? "\n" : " ");
+  return f.str();
+}
+
+template <bool kFull>
+void BM_Pass(benchmark::State& state) {
+  const std::string text = state.range(0) == 0 ? Sample("erco_stella_1986.ies") : ManyPlanes();
+  const LocalDateTime now{2026, 12, 13, 12, 0, 0};
+  for (auto _ : state) {
+    PassImages images = kFull ? ComputeFullPass(text, "3", now, UINT64_MAX) : ComputePass(text, "3", now, UINT64_MAX);
+    benchmark::DoNotOptimize(images.hdrScanlines.data());
+  }
+  state.counters["file_KB"] = static_cast<double>(text.size()) / 1024;
+}
+// Argument 0: a one-plane file; 1: 361 planes.
+BENCHMARK(BM_Pass<false>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pass<true>)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orbicand

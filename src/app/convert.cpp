@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/full_pass.h"
 #include "app/pass.h"
 #include "platform/files.h"
 
@@ -37,6 +38,7 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
     if (a == "--help" || a == "-h") { r.settings.help = true; continue; }
     if (a == "--version") { r.settings.version = true; continue; }
     if (a == "--quiet" || a == "-q") { r.settings.quiet = true; continue; }
+    if (a == "--all-planes") { r.settings.allPlanes = true; continue; }
     if (a == "--all") { std::fill(std::begin(selected), std::end(selected), true); continue; }
     if (a == "--output-dir" || a == "-o" || a.rfind("--output-dir=", 0) == 0) {
       if (a.size() > 13 && a[12] == '=') {
@@ -119,6 +121,17 @@ std::string ConvertHelpText() {
       "  -5, --float          32-bit float grey TIFF with true candela, NAME_32.tif\n"
       "      --all            all five maps\n"
       "\n"
+      "Full-sphere maps:\n"
+      "      --all-planes     use every horizontal plane of the file, with its symmetry;\n"
+      "                       the maps are named NAME_full.tif, NAME_full.hdr, ...\n"
+      "\n"
+      "        column      0        180       360       540      719\n"
+      "        horizontal  0 deg    90 deg    180 deg   270 deg  359.5 deg\n"
+      "        row   0     +--------+---------+---------+--------+  vertical 0.5 (nadir)\n"
+      "        row 179     |        |         |         |        |  vertical 90\n"
+      "        row 359     +--------+---------+---------+--------+  vertical 180 (zenith)\n"
+      "        (the 8-bit maps show the rows the other way up: the light at the bottom)\n"
+      "\n"
       "Other options:\n"
       "  -o, --output-dir DIR write the maps into DIR (default: beside each input)\n"
       "  -q, --quiet          no line per written file\n"
@@ -155,9 +168,10 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
   const std::uint64_t memory = io.availableMemory ? io.availableMemory() : UINT64_MAX;
   for (const std::string& option : s.options) {
     const MapKind& kind = MapKinds()[static_cast<std::size_t>(option[0] - '1')];
-    PassImages images = ComputePass(text, option, now, memory);
+    PassImages images = s.allPlanes ? ComputeFullPass(text, option, now, memory) : ComputePass(text, option, now, memory);
     if (images.error) { fail(input, images.error); return o; }
-    const std::string output = ConvertOutputName(input, kind.ending, s.outputDir);
+    const std::string ending = std::string(s.allPlanes ? "_full" : "") + kind.ending;
+    const std::string output = ConvertOutputName(input, ending, s.outputDir);
     if (BreaksNameRule(output)) { fail(output, 64); continue; }
     if (output == input || SameExistingFile(output, input)) { fail(output, 70); continue; }
     std::string_view header, pixels;

@@ -28,6 +28,7 @@ struct ConvertSettings {
   std::vector<std::string> inputs;
   std::string outputDir;  // empty: beside each input
   bool quiet = false;
+  bool allPlanes = false;  // full-sphere maps from every horizontal plane
   bool help = false;
   bool version = false;
 };

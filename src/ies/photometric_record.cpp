@@ -12,6 +12,7 @@ PhotometricHeader ReadPhotometricHeader(TokenStream& stream) {
     if (place == 3) header.multiplier = ToSingle(x);
     if (place == 4) header.verticalCount = ToCount(x);
     if (place == 5) header.horizontalCount = ToCount(x);
+    if (place == 6) header.photometricType = ToCount(x);
   }
   EndRead(read, stream);
   return header;

@@ -26,6 +26,7 @@ struct PhotometricHeader {
   float multiplier = 0;
   std::int32_t verticalCount = 0;
   std::int32_t horizontalCount = 0;
+  std::int32_t photometricType = 0;  // place 6, read only by the full-sphere maps
 };
 
 // The single nearest to 0.001 (bits 3A83126F): the smallest candela value kept.

@@ -12,7 +12,12 @@
 //     green:    (248 m) x 6                    12 bytes
 //     blue:     (248 m) x 6                    12 bytes
 //     exponent: (248 e) x 6                    12 bytes
+//   Rows whose pixels vary code each component as a mix of runs (a count
+//   above 128, then the byte) and dumps (a count up to 128, then that many
+//   bytes).
 #include "image/hdr_writer.h"
+
+#include <algorithm>
 
 #include "app/identity.h"
 #include "image/raster.h"
@@ -25,6 +30,10 @@ enum class Rle : std::uint8_t {
   kRunOf120 = 128 + 120,  // a count byte above 128: (count - 128) copies of the next byte
 };
 constexpr int kRunLength = static_cast<int>(Rle::kRunOf120) - 128;
+constexpr int kRunBase = 128;        // a count above this announces a run
+constexpr int kLongestRun = 127;     // 128 + 127 = 255
+constexpr int kLongestDump = 128;    // a count up to 128 announces literal bytes
+constexpr int kShortestRun = 3;      // shorter runs are cheaper inside a dump
 constexpr int kRunsPerComponent = kMapWidth / kRunLength;
 static_assert(kRunsPerComponent * kRunLength == kMapWidth);
 
@@ -65,6 +74,65 @@ ByteString BuildHdrScanlines(const RgbeProfile& rgbe) {
     component(m);
     component(m);
     component(rgbe.exponent[static_cast<std::size_t>(k)]);
+  }
+  return out;
+}
+
+namespace {
+
+void AppendScanlineMark(ByteString& out) {
+  out.push_back(static_cast<char>(Rle::kScanlineMark));
+  out.push_back(static_cast<char>(Rle::kScanlineMark));
+  out.push_back(static_cast<char>((kMapWidth >> 8) & 0xFF));
+  out.push_back(static_cast<char>(kMapWidth & 0xFF));
+}
+
+// One component of one row.
+void AppendComponent(ByteString& out, const std::uint8_t* bytes) {
+  if (std::all_of(bytes, bytes + kMapWidth, [&](std::uint8_t b) { return b == bytes[0]; })) {
+    for (int run = 0; run < kRunsPerComponent; ++run) {
+      out.push_back(static_cast<char>(Rle::kRunOf120));
+      out.push_back(static_cast<char>(bytes[0]));
+    }
+    return;
+  }
+  auto runAt = [&](int i) {
+    int n = 1;
+    while (i + n < kMapWidth && n < kLongestRun && bytes[i + n] == bytes[i]) ++n;
+    return n;
+  };
+  int i = 0;
+  while (i < kMapWidth) {
+    const int run = runAt(i);
+    if (run >= kShortestRun) {
+      out.push_back(static_cast<char>(kRunBase + run));
+      out.push_back(static_cast<char>(bytes[i]));
+      i += run;
+      continue;
+    }
+    // Literal bytes up to the next worthwhile run.
+    int end = i;
+    while (end < kMapWidth && end - i < kLongestDump && runAt(end) < kShortestRun) ++end;
+    out.push_back(static_cast<char>(end - i));
+    out.append(reinterpret_cast<const char*>(bytes + i), static_cast<std::size_t>(end - i));
+    i = end;
+  }
+}
+
+}  // namespace
+
+ByteString BuildHdrScanlinesFromPixels(const std::vector<std::uint8_t>& mantissa,
+                                       const std::vector<std::uint8_t>& exponent) {
+  ByteString out;
+  out.reserve(kHdrScanlineBytes * kMapHeight);
+  for (int r = 0; r < kMapHeight; ++r) {
+    const std::uint8_t* m = mantissa.data() + static_cast<std::size_t>(r) * kMapWidth;
+    const std::uint8_t* e = exponent.data() + static_cast<std::size_t>(r) * kMapWidth;
+    AppendScanlineMark(out);
+    AppendComponent(out, m);
+    AppendComponent(out, m);
+    AppendComponent(out, m);
+    AppendComponent(out, e);
   }
   return out;
 }

@@ -1,6 +1,8 @@
 // The Radiance RGBE map: six header lines and 360 run-length scanlines.
 #pragma once
 
+#include <vector>
+
 #include "image/little_endian.h"
 #include "profile/profile.h"
 
@@ -10,5 +12,11 @@ inline constexpr std::size_t kHdrScanlineBytes = 52;
 
 ByteString BuildHdrHeader();
 ByteString BuildHdrScanlines(const RgbeProfile& rgbe);
+
+// 360 run-length scanlines of pixels that vary along a row: mantissa and
+// exponent bytes, 720 x 360 each, row-major. A component that is the same
+// all along its row is written as six runs of 120, as BuildHdrScanlines does.
+ByteString BuildHdrScanlinesFromPixels(const std::vector<std::uint8_t>& mantissa,
+                                       const std::vector<std::uint8_t>& exponent);
 
 }  // namespace orbicand

@@ -57,16 +57,22 @@ namespace {
 constexpr float kGamma = 2.2f;
 constexpr float kAdjustedPeak = 2.71828f;
 
-template <typename Curve>
-void MapGrey(float maximum, const IntensityProfile& profile, GreyProfile& grey, Curve curve) {
-  for (int k = 1; k <= kBins; ++k) {
-    float r = profile[static_cast<std::size_t>(k)] / maximum;
-    if (!(r <= 1.0f)) r = 1.0f;  // also catches 0/0
-    const float w = curve(r);
-    float level = ToSingle(std::floor(255.0L * static_cast<Extended>(w) + static_cast<Extended>(0.5f)));
-    if (!(level <= 255.0f)) level = 255.0f;
-    grey[static_cast<std::size_t>(k)] = ToByte(level);
-  }
+}  // namespace
+
+std::uint8_t GreyLevel(float v, float maximum, bool gamma) {
+  float r = v / maximum;
+  if (!(r <= 1.0f)) r = 1.0f;  // also catches 0/0
+  // r^2.2 as e^(2.2 ln r); ln 0 = -inf gives exactly 0, ln 1 = 0 exactly 1.
+  const float w = gamma ? ToSingle(std::exp(static_cast<Extended>(kGamma) * std::log(static_cast<Extended>(r)))) : r;
+  float level = ToSingle(std::floor(255.0L * static_cast<Extended>(w) + static_cast<Extended>(0.5f)));
+  if (!(level <= 255.0f)) level = 255.0f;
+  return ToByte(level);
+}
+
+namespace {
+
+void MapGrey(float maximum, const IntensityProfile& profile, GreyProfile& grey, bool gamma) {
+  for (int k = 1; k <= kBins; ++k) grey[static_cast<std::size_t>(k)] = GreyLevel(profile[static_cast<std::size_t>(k)], maximum, gamma);
   // Rows run top to bottom from 180 degrees down to 0: entry k takes bin 361 - k.
   for (int j = 1; j <= kBins / 2; ++j) std::swap(grey[static_cast<std::size_t>(j)], grey[static_cast<std::size_t>(kBins + 1 - j)]);
 }
@@ -74,18 +80,17 @@ void MapGrey(float maximum, const IntensityProfile& profile, GreyProfile& grey, 
 }  // namespace
 
 void MapGreyLinear(float maximum, const IntensityProfile& profile, GreyProfile& grey) {
-  MapGrey(maximum, profile, grey, [](float r) { return r; });
+  MapGrey(maximum, profile, grey, false);
 }
 
 void MapGreyGamma(float maximum, const IntensityProfile& profile, GreyProfile& grey) {
-  MapGrey(maximum, profile, grey, [](float r) {
-    // r^2.2 as e^(2.2 ln r); ln 0 = -inf gives exactly 0, ln 1 = 0 exactly 1.
-    return ToSingle(std::exp(static_cast<Extended>(kGamma) * std::log(static_cast<Extended>(r))));
-  });
+  MapGrey(maximum, profile, grey, true);
 }
 
+float AdjustmentFactor(float maximum) { return kAdjustedPeak / maximum; }
+
 void AdjustCandela(float maximum, IntensityProfile& profile) {
-  const float factor = kAdjustedPeak / maximum;
+  const float factor = AdjustmentFactor(maximum);
   for (int k = 1; k <= kBins; ++k) profile[static_cast<std::size_t>(k)] *= factor;
 }
 
@@ -98,8 +103,9 @@ RgbePair EncodeRgbeValue(float v) {
     const float fraction = std::frexp(v, &x);  // v = fraction * 2^x, fraction in [0.5, 1)
     e = fraction == 0.5f ? x - 1 : x;
   }
-  // 255 v / 2^e is exact in extended precision.
-  const Extended m = std::ceil(std::ldexp(255.0L * static_cast<Extended>(v), -e));
+  // 255 v has at most 32 significant bits and 2^e is a power of two, so the
+  // quotient is exact (in double as in extended precision).
+  const double m = std::ceil(std::ldexp(255.0 * static_cast<double>(v), -e));
   return RgbePair{ToByte(m), ToByte(static_cast<Extended>(e) + 128.0L)};
 }
 

@@ -39,6 +39,11 @@ void MapGreyLinear(float maximum, const IntensityProfile& profile, GreyProfile& 
 void MapGreyGamma(float maximum, const IntensityProfile& profile, GreyProfile& grey);
 void AdjustCandela(float maximum, IntensityProfile& profile);
 
+// The grey level of one value against the maximum, linear or through 2.2.
+std::uint8_t GreyLevel(float v, float maximum, bool gamma);
+// 2.71828 / maximum in single precision.
+float AdjustmentFactor(float maximum);
+
 // The mantissa and exponent bytes of one value.
 struct RgbePair {
   std::uint8_t mantissa;

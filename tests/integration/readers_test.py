@@ -172,5 +172,58 @@ class Readers(unittest.TestCase):
                             self.assertLessEqual(abs(decoded - v * 255 / 256), v / 128 + 1e-30, (sample, y))
 
 
+def rgbe(v):
+    """Our RGBE bytes for one value: the smallest e with 2^e >= v, m rounded up."""
+    if not (v > 0 and math.isfinite(v)):
+        return 0, 128
+    fraction, x = math.frexp(v)
+    e = x - 1 if fraction == 0.5 else x
+    return math.ceil(math.ldexp(255 * v, -e)) & 255, (e + 128) & 255
+
+
+class FullSphereReaders(unittest.TestCase):
+    """The --all-planes maps: varying rows, real run-length coding."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.out = tempfile.mkdtemp(prefix="orbicand-full-")
+        cls.samples = ["ael_asa_type2_street.ies", "thorn_amazon_145planes.ies", "qssi_kh40_type3_area.ies",
+                       "lithonia_esg_iesna91_commas.ies"]
+        inputs = [os.path.join(SAMPLES, f) for f in cls.samples]
+        subprocess.run([CONVERT, "--all-planes", "-3", "-5", "-1", "-q", "-o", cls.out] + inputs, check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.out)
+
+    def test_hdr_decodes_to_our_rgbe_values(self):
+        for sample in self.samples:
+            with self.subTest(sample=sample):
+                base = os.path.join(self.out, sample[:-4])
+                f = read_tiff(base + "_full_32.tif")
+                self.check_size(f)
+                out = subprocess.run(["oiiotool", "--dumpdata", base + "_full.hdr"], check=True,
+                                     capture_output=True, text=True).stdout
+                seen = 0
+                for line in out.splitlines():
+                    line = line.strip()
+                    if not line.startswith("Pixel ("):
+                        continue
+                    coords, values = line[len("Pixel ("):].split("):")
+                    x, y = (int(v) for v in coords.split(","))
+                    decoded = float(values.split()[0])
+                    v = struct.unpack_from("<f", f["rows"][y], 4 * x)[0]
+                    m, e = rgbe(v)
+                    expected = 0.0 if m == 0 else math.ldexp(m, e - 136)
+                    self.assertTrue(math.isclose(decoded, expected, rel_tol=1e-8, abs_tol=6e-10), (sample, x, y))
+                    seen += 1
+                self.assertEqual(seen, 259200)
+                g = read_tiff(base + "_full.tif")
+                self.assertEqual((g["width"], g["length"], g["bits"]), (720, 360, 8))
+
+    def check_size(self, f):
+        self.assertEqual((f["width"], f["length"], f["bits"], f["format"]), (720, 360, 32, 3))
+
+
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"])
