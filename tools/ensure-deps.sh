@@ -6,7 +6,7 @@ set -euo pipefail
 needed=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config)
 if [[ "${1:-}" == "--tests" ]]; then
   # Independent readers for the written maps and a terminal emulator library.
-  needed+=(libtiff-tools openimageio-tools libvterm-dev python3)
+  needed+=(libtiff-tools openimageio-tools libvterm-dev python3 chromium)
 fi
 
 missing=()

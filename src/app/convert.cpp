@@ -9,6 +9,10 @@
 
 #include "app/full_pass.h"
 #include "app/pass.h"
+#include "app/report.h"
+#include "ies/lm63.h"
+#include "image/polar_svg.h"
+#include "profile/photometry.h"
 #include "platform/files.h"
 
 namespace orbicand {
@@ -39,6 +43,9 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
     if (a == "--version") { r.settings.version = true; continue; }
     if (a == "--quiet" || a == "-q") { r.settings.quiet = true; continue; }
     if (a == "--all-planes") { r.settings.allPlanes = true; continue; }
+    if (a == "--info") { r.settings.info = true; continue; }
+    if (a == "--json") { r.settings.json = true; continue; }
+    if (a == "--plot") { r.settings.plot = true; continue; }
     if (a == "--all") { std::fill(std::begin(selected), std::end(selected), true); continue; }
     if (a == "--output-dir" || a == "-o" || a.rfind("--output-dir=", 0) == 0) {
       if (a.size() > 13 && a[12] == '=') {
@@ -63,10 +70,13 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
   }
   if (r.settings.help || r.settings.version) return r;
   if (r.settings.inputs.empty()) { r.error = "no IES file given"; return r; }
+  if (r.settings.json && !r.settings.info) { r.error = "--json goes with --info"; return r; }
   bool any = false;
   for (int k = 1; k <= 5; ++k) any = any || selected[k];
+  // With a report or a plot asked for, maps are written only when named.
+  const bool mapsByDefault = !r.settings.info && !r.settings.plot;
   for (int k = 1; k <= 5; ++k)
-    if (selected[k] || !any) r.settings.options.push_back(std::string(1, static_cast<char>('0' + k)));
+    if (selected[k] || (!any && mapsByDefault)) r.settings.options.push_back(std::string(1, static_cast<char>('0' + k)));
   return r;
 }
 
@@ -132,6 +142,12 @@ std::string ConvertHelpText() {
       "        row 359     +--------+---------+---------+--------+  vertical 180 (zenith)\n"
       "        (the 8-bit maps show the rows the other way up: the light at the bottom)\n"
       "\n"
+      "Reports:\n"
+      "      --info           a photometric report of each file on stdout\n"
+      "      --json           with --info: one JSON object per file and line\n"
+      "      --plot           a polar candela diagram, NAME_polar.svg\n"
+      "      (with --info or --plot, maps are written only when named)\n"
+      "\n"
       "Other options:\n"
       "  -o, --output-dir DIR write the maps into DIR (default: beside each input)\n"
       "  -q, --quiet          no line per written file\n"
@@ -164,6 +180,23 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
   if (BreaksNameRule(input)) { fail(input, 64); return o; }
   std::string text;
   if (const ErrorNumber e = LoadWholeFile(input, text)) { fail(input, e); return o; }
+  if (s.info || s.plot) {
+    const Lm63File file = ReadLm63(text);
+    const Photometry photometry = ComputePhotometry(file);
+    if (s.info) o.outLines.push_back(s.json ? JsonReport(input, file, photometry) : TextReport(input, file, photometry));
+    if (s.plot) {
+      const std::string output = ConvertOutputName(input, "_polar.svg", s.outputDir);
+      const std::string caption = LuminaireName(file, input);
+      if (!photometry.valid) {
+        o.failed = true;
+        o.errLines.push_back("orbicand-convert: " + ShowableName(input) + ": no complete candela table to plot");
+      } else if (const ErrorNumber e = ReplaceFileContent(output, "", BuildPolarSvg(ComputePolarCurves(file), caption, photometry.peak))) {
+        fail(output, e);
+      } else if (!s.quiet) {
+        o.outLines.push_back("Created " + ShowableName(output) + " as polar candela diagram.");
+      }
+    }
+  }
   const LocalDateTime now = io.clock ? io.clock() : ReadLocalClock();
   const std::uint64_t memory = io.availableMemory ? io.availableMemory() : UINT64_MAX;
   for (const std::string& option : s.options) {

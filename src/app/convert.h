@@ -29,6 +29,9 @@ struct ConvertSettings {
   std::string outputDir;  // empty: beside each input
   bool quiet = false;
   bool allPlanes = false;  // full-sphere maps from every horizontal plane
+  bool info = false;       // the photometric report on stdout
+  bool json = false;       // ... as one JSON object per file
+  bool plot = false;       // NAME_polar.svg
   bool help = false;
   bool version = false;
 };

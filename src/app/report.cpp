@@ -1,0 +1,182 @@
+#include "app/report.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace orbicand {
+namespace {
+
+std::string Fmt(double x, int digits = 6) {
+  if (!std::isfinite(x)) return "null";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*g", digits, x);
+  return buffer;
+}
+
+std::string Json(const std::string& utf8) {
+  std::string out = "\"";
+  for (const char ch : utf8) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"') out += "\\\"";
+    else if (c == '\\') out += "\\\\";
+    else if (c < 32) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+      out += buffer;
+    } else {
+      out += ch;
+    }
+  }
+  return out + "\"";
+}
+
+// Keyword values and names come from the file: shown as UTF-8, but raw for
+// JSON (which escapes what it must itself).
+std::string Utf8(const std::string& latin1) {
+  std::string out;
+  for (const char ch : latin1) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 128) {
+      out += ch;
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string JsonArray(const std::vector<double>& values) {
+  std::string s = "[";
+  for (std::size_t k = 0; k < values.size(); ++k) s += (k ? "," : "") + Fmt(values[k], 9);
+  return s + "]";
+}
+
+const char* TypeName(int type) {
+  switch (type) {
+    case 1: return "C";
+    case 2: return "B";
+    case 3: return "A";
+    default: return "unknown";
+  }
+}
+
+std::string Range(const std::vector<double>& a) {
+  if (a.empty()) return "none";
+  return Fmt(a.front()) + " to " + Fmt(a.back()) + " (" + std::to_string(a.size()) + ")";
+}
+
+}  // namespace
+
+std::string LuminaireName(const Lm63File& f, const std::string& fallback) {
+  for (const char* key : {"LUMINAIRE", "LUMCAT"})
+    for (const auto& [k, v] : f.keywords)
+      if (k == key && !v.empty()) return ShowableText(v);
+  if (!f.otherLines.empty() && !f.otherLines.front().empty()) return ShowableText(f.otherLines.front());
+  return ShowableText(fallback);
+}
+
+std::string TextReport(const std::string& name, const Lm63File& f, const Photometry& p) {
+  std::string s = "File: " + ShowableText(name) + "\n";
+  s += "  Format:            " + (f.versionLine.empty() ? std::string("LM-63-1986 (no version line)") : ShowableText(f.versionLine)) + "\n";
+  if (!f.keywords.empty()) {
+    s += "  Keywords:\n";
+    for (const auto& [k, v] : f.keywords) {
+      std::string key = "[" + ShowableText(k) + "]";
+      key.resize(std::max<std::size_t>(key.size(), 14), ' ');
+      s += "    " + key + " " + ShowableText(v) + "\n";
+    }
+  }
+  if (!f.otherLines.empty()) {
+    s += "  Other header lines:\n";
+    for (const auto& l : f.otherLines) s += "    " + ShowableText(l) + "\n";
+  }
+  s += "  TILT:              " + (f.hasTilt ? ShowableText(f.tilt) : std::string("(none)")) + "\n";
+  if (f.hasTiltTable) {
+    s += "  Tilt table:        geometry " + std::to_string(f.tiltTable.geometry) + ", " +
+         std::to_string(f.tiltTable.angles.size()) + " angles\n    angles: ";
+    for (const double a : f.tiltTable.angles) s += Fmt(a) + " ";
+    s += "\n    factors:";
+    for (const double a : f.tiltTable.factors) s += " " + Fmt(a);
+    s += "\n";
+  }
+  if (f.hasTilt) {
+    s += "  Header numbers:\n";
+    s += "    Number of lamps          " + Fmt(f.lamps) + "\n";
+    s += "    Lumens per lamp          " + Fmt(f.lumensPerLamp) + (f.lumensPerLamp == -1 ? " (absolute photometry)" : "") + "\n";
+    s += "    Candela multiplier       " + Fmt(f.multiplier) + "\n";
+    s += "    Vertical angles          " + std::to_string(f.verticalCount) + "\n";
+    s += "    Horizontal angles        " + std::to_string(f.horizontalCount) + "\n";
+    s += "    Photometric type         " + std::to_string(f.photometricType) + " (" + TypeName(f.photometricType) + ")\n";
+    s += "    Units type               " + std::to_string(f.unitsType) +
+         (f.unitsType == 1 ? " (feet)" : f.unitsType == 2 ? " (metres)" : "") + "\n";
+    s += "    Width, length, height    " + Fmt(f.width) + ", " + Fmt(f.length) + ", " + Fmt(f.height) + "\n";
+    s += "    Ballast factor           " + Fmt(f.ballastFactor) + "\n";
+    s += "    Future use               " + Fmt(f.futureUse) + "\n";
+    s += "    Input watts              " + Fmt(f.inputWatts) + "\n";
+    s += "  Vertical angles:   " + Range(f.verticalAngles) + "\n";
+    s += "  Horizontal angles: " + Range(f.horizontalAngles) + "\n";
+  }
+  if (p.valid) {
+    s += "  Symmetry:          " + p.symmetry + "\n";
+    s += "  Peak:              " + Fmt(p.peak) + " cd at vertical " + Fmt(p.peakVertical) + ", horizontal " +
+         Fmt(p.peakHorizontal) + "\n";
+    s += "  Luminous flux:     " + Fmt(p.flux) + " lm";
+    if (p.absolute) s += " (absolute photometry)";
+    else if (p.ratedLumens > 0) s += " (rated " + Fmt(p.ratedLumens) + " lm, efficiency " + Fmt(100 * p.efficiency, 4) + " %)";
+    s += "\n";
+    const bool typeC = f.photometricType != 2 && f.photometricType != 3;
+    const std::string n0 = typeC ? "0-180 plane" : "horizontal 0 plane", n90 = typeC ? "90-270 plane" : "vertical 0 plane";
+    s += "  Beam angle (50 %): " + n0 + " " + Fmt(p.plane0.beam, 4) + " deg, " + n90 + " " + Fmt(p.plane90.beam, 4) + " deg\n";
+    s += "  Field angle (10%): " + n0 + " " + Fmt(p.plane0.field, 4) + " deg, " + n90 + " " + Fmt(p.plane90.field, 4) + " deg\n";
+    if (p.efficacy > 0) s += "  Efficacy:          " + Fmt(p.efficacy, 4) + " lm/W\n";
+  }
+  if (!f.warnings.empty()) {
+    s += "  Warnings:\n";
+    for (const auto& w : f.warnings) s += "    - " + ShowableText(w) + "\n";
+  }
+  return s;
+}
+
+std::string JsonReport(const std::string& name, const Lm63File& f, const Photometry& p) {
+  std::string s = "{\"file\":" + Json(Utf8(name));
+  s += ",\"version\":" + (f.versionLine.empty() ? std::string("null") : Json(Utf8(f.versionLine)));
+  s += ",\"keywords\":[";
+  for (std::size_t k = 0; k < f.keywords.size(); ++k)
+    s += std::string(k ? "," : "") + "{\"key\":" + Json(Utf8(f.keywords[k].first)) + ",\"value\":" +
+         Json(Utf8(f.keywords[k].second)) + "}";
+  s += "],\"otherLines\":[";
+  for (std::size_t k = 0; k < f.otherLines.size(); ++k) s += (k ? "," : "") + Json(Utf8(f.otherLines[k]));
+  s += "],\"tilt\":" + (f.hasTilt ? Json(Utf8(f.tilt)) : std::string("null"));
+  if (f.hasTiltTable)
+    s += ",\"tiltTable\":{\"geometry\":" + std::to_string(f.tiltTable.geometry) + ",\"angles\":" +
+         JsonArray(f.tiltTable.angles) + ",\"factors\":" + JsonArray(f.tiltTable.factors) + "}";
+  else
+    s += ",\"tiltTable\":null";
+  s += ",\"header\":{\"lamps\":" + Fmt(f.lamps, 9) + ",\"lumensPerLamp\":" + Fmt(f.lumensPerLamp, 9) +
+       ",\"multiplier\":" + Fmt(f.multiplier, 9) + ",\"verticalCount\":" + std::to_string(f.verticalCount) +
+       ",\"horizontalCount\":" + std::to_string(f.horizontalCount) + ",\"photometricType\":" +
+       std::to_string(f.photometricType) + ",\"unitsType\":" + std::to_string(f.unitsType) + ",\"width\":" +
+       Fmt(f.width, 9) + ",\"length\":" + Fmt(f.length, 9) + ",\"height\":" + Fmt(f.height, 9) +
+       ",\"ballastFactor\":" + Fmt(f.ballastFactor, 9) + ",\"futureUse\":" + Fmt(f.futureUse, 9) +
+       ",\"inputWatts\":" + Fmt(f.inputWatts, 9) + "}";
+  s += ",\"verticalAngles\":" + JsonArray(f.verticalAngles);
+  s += ",\"horizontalAngles\":" + JsonArray(f.horizontalAngles);
+  if (p.valid) {
+    s += ",\"photometry\":{\"symmetry\":" + Json(p.symmetry) + ",\"peakCandela\":" + Fmt(p.peak, 9) +
+         ",\"peakVertical\":" + Fmt(p.peakVertical, 9) + ",\"peakHorizontal\":" + Fmt(p.peakHorizontal, 9) +
+         ",\"flux\":" + Fmt(p.flux, 9) + ",\"absolute\":" + (p.absolute ? "true" : "false") +
+         ",\"ratedLumens\":" + (p.absolute ? "null" : Fmt(p.ratedLumens, 9)) +
+         ",\"efficiency\":" + (p.absolute || p.ratedLumens <= 0 ? "null" : Fmt(p.efficiency, 9)) +
+         ",\"efficacy\":" + (p.efficacy > 0 ? Fmt(p.efficacy, 9) : "null") +
+         ",\"beamAngle0\":" + Fmt(p.plane0.beam, 9) + ",\"beamAngle90\":" + Fmt(p.plane90.beam, 9) +
+         ",\"fieldAngle0\":" + Fmt(p.plane0.field, 9) + ",\"fieldAngle90\":" + Fmt(p.plane90.field, 9) + "}";
+  } else {
+    s += ",\"photometry\":null";
+  }
+  s += ",\"warnings\":[";
+  for (std::size_t k = 0; k < f.warnings.size(); ++k) s += (k ? "," : "") + Json(Utf8(f.warnings[k]));
+  return s + "]}";
+}
+
+}  // namespace orbicand

@@ -1,0 +1,20 @@
+// The photometric report of an IES file, as text and as JSON.
+#pragma once
+
+#include <string>
+
+#include "ies/lm63.h"
+#include "profile/photometry.h"
+
+namespace orbicand {
+
+// A readable report; `name` is the file's name as given.
+std::string TextReport(const std::string& name, const Lm63File& file, const Photometry& p);
+
+// One JSON object on one line (schema: docs/report-schema.md).
+std::string JsonReport(const std::string& name, const Lm63File& file, const Photometry& p);
+
+// The luminaire's name for captions: [LUMINAIRE], else [LUMCAT], else the file name.
+std::string LuminaireName(const Lm63File& file, const std::string& fallback);
+
+}  // namespace orbicand

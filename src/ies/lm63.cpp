@@ -1,0 +1,245 @@
+#include "ies/lm63.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace orbicand {
+namespace {
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\r') {
+      lines.push_back(text.substr(start, i - start));
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// A number as LM-63 writes it: optional sign, digits with one point, optional
+// E exponent. The whole token must be the number.
+std::optional<double> StrictNumber(std::string_view token) {
+  if (!token.empty() && token.front() == '+') token.remove_prefix(1);
+  if (token.empty()) return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (ec != std::errc() || end != token.data() + token.size()) return std::nullopt;
+  return value;
+}
+
+std::string Shown(std::string_view token) {
+  std::string s;
+  for (const char ch : token.substr(0, 40)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 32 || c == 127) {
+      s += "^";
+      s += static_cast<char>(c == 127 ? '?' : c + 64);
+    } else {
+      s += ch;
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+Lm63File ReadLm63(std::string_view text) {
+  Lm63File f;
+  const std::vector<std::string_view> lines = SplitLines(text);
+  std::size_t i = 0;
+
+  // Version line.
+  if (!lines.empty()) {
+    const std::string_view first = Trim(lines[0]);
+    if (first.rfind("IESNA", 0) == 0) {
+      if (lines[0].front() == ' ' || lines[0].front() == '\t') f.warnings.push_back("blank before the version line");
+      f.versionLine = std::string(first);
+      i = 1;
+    }
+  }
+  const bool modern = f.versionLine.find("2002") != std::string::npos || f.versionLine.find("2019") != std::string::npos;
+  f.maxLineLength = modern ? 256 : 132;
+
+  // Keyword lines and free text up to the TILT line.
+  for (; i < lines.size(); ++i) {
+    const std::string_view line = Trim(lines[i]);
+    if (line.rfind("TILT=", 0) == 0) {
+      f.hasTilt = true;
+      f.tilt = std::string(Trim(line.substr(5)));
+      ++i;
+      break;
+    }
+    if (!line.empty() && line.front() == '[') {
+      const std::size_t close = line.find(']');
+      if (close != std::string_view::npos) {
+        const std::string key(line.substr(1, close - 1));
+        const std::string value(Trim(line.substr(close + 1)));
+        if (key == "MORE" && !f.keywords.empty()) {
+          f.keywords.back().second += " " + value;
+        } else {
+          f.keywords.emplace_back(key, value);
+        }
+        continue;
+      }
+    }
+    f.otherLines.emplace_back(line);
+  }
+  if (!f.hasTilt) f.warnings.push_back("no TILT= line: the file holds no photometric data");
+
+  for (std::size_t n = 0; n < lines.size(); ++n)
+    if (static_cast<int>(lines[n].size()) > f.maxLineLength)
+      f.warnings.push_back("line " + std::to_string(n + 1) + " has " + std::to_string(lines[n].size()) +
+                           " characters, more than the " + std::to_string(f.maxLineLength) + " the format allows");
+
+  // Tokens of the data: blanks, TABs and commas separate them.
+  std::vector<double> numbers;
+  std::vector<std::string> notNumbers;
+  std::size_t numbersBeforeBad = 0;
+  for (; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    std::size_t p = 0;
+    while (p < line.size()) {
+      while (p < line.size() && (line[p] == ' ' || line[p] == '\t' || line[p] == ',')) ++p;
+      std::size_t e = p;
+      while (e < line.size() && line[e] != ' ' && line[e] != '\t' && line[e] != ',') ++e;
+      if (e > p) {
+        const std::string_view token = line.substr(p, e - p);
+        if (const auto v = StrictNumber(token)) {
+          numbers.push_back(*v);
+        } else {
+          if (notNumbers.empty()) numbersBeforeBad = numbers.size();
+          notNumbers.push_back(Shown(token));
+        }
+      }
+      p = e;
+    }
+  }
+
+  std::size_t next = 0;
+  bool missing = false;
+  auto take = [&]() -> double {
+    if (next < numbers.size()) return numbers[next++];
+    missing = true;
+    return 0;
+  };
+  if (f.hasTilt && f.tilt == "INCLUDE") {
+    f.hasTiltTable = true;
+    f.tiltTable.geometry = static_cast<int>(take());
+    const double n = take();
+    const std::size_t count = n > 0 && n < 1e6 ? static_cast<std::size_t>(n) : 0;
+    for (std::size_t k = 0; k < count; ++k) f.tiltTable.angles.push_back(take());
+    for (std::size_t k = 0; k < count; ++k) f.tiltTable.factors.push_back(take());
+  }
+  if (f.hasTilt) {
+    f.lamps = take();
+    f.lumensPerLamp = take();
+    f.multiplier = take();
+    const double nv = take(), nh = take();
+    f.photometricType = static_cast<int>(take());
+    f.unitsType = static_cast<int>(take());
+    f.width = take();
+    f.length = take();
+    f.height = take();
+    f.ballastFactor = take();
+    f.futureUse = take();
+    f.inputWatts = take();
+    const std::size_t available = numbers.size() - std::min(next, numbers.size());
+    auto count = [&](double x, const char* what) {
+      if (!(x >= 0) || x != std::floor(x)) {
+        f.warnings.push_back(std::string("the number of ") + what + " is not a count");
+        return 0;
+      }
+      // Never more than the file could hold: the rest would be missing anyway.
+      return static_cast<int>(std::min(x, static_cast<double>(available) + 1));
+    };
+    f.verticalCount = count(nv, "vertical angles");
+    f.horizontalCount = count(nh, "horizontal angles");
+    for (int k = 0; k < f.verticalCount; ++k) f.verticalAngles.push_back(take());
+    for (int k = 0; k < f.horizontalCount; ++k) f.horizontalAngles.push_back(take());
+    const std::size_t table = static_cast<std::size_t>(f.verticalCount) * static_cast<std::size_t>(f.horizontalCount);
+    if (table <= available) {
+      f.candela.assign(static_cast<std::size_t>(f.horizontalCount), std::vector<double>(static_cast<std::size_t>(f.verticalCount)));
+      for (auto& plane : f.candela)
+        for (double& v : plane) v = take();
+    } else {
+      missing = true;
+    }
+    const std::size_t declared = next;
+    if (missing) {
+      f.warnings.push_back("the counts declare more numbers than the file holds (" + std::to_string(numbers.size()) +
+                           " numbers after the TILT line)");
+    } else if (numbers.size() > declared) {
+      f.warnings.push_back(std::to_string(numbers.size() - declared) + " numbers after the end of the candela table");
+    }
+    f.complete = !missing;
+  }
+  if (!notNumbers.empty()) {
+    std::string list;
+    for (std::size_t k = 0; k < notNumbers.size() && k < 5; ++k) list += (k ? ", '" : "'") + notNumbers[k] + "'";
+    if (notNumbers.size() > 5) list += ", ...";
+    f.warnings.push_back((numbersBeforeBad >= next ? "trailing tokens after the data: " : "tokens that are not numbers: ") + list);
+  }
+
+  // Plausibility of what was read.
+  const bool typeC = f.photometricType == 1;
+  if (f.hasTilt && f.photometricType != 1 && f.photometricType != 2 && f.photometricType != 3)
+    f.warnings.push_back("photometric type " + std::to_string(f.photometricType) + " is not 1 (C), 2 (B) or 3 (A)");
+  auto checkOrder = [&](const std::vector<double>& a, const char* what, double low, double high) {
+    for (std::size_t k = 1; k < a.size(); ++k)
+      if (!(a[k] > a[k - 1])) {
+        f.warnings.push_back(std::string(what) + " angles are not in ascending order");
+        break;
+      }
+    for (const double x : a)
+      if (x < low || x > high) {
+        f.warnings.push_back(std::string(what) + " angle " + std::to_string(x) + " is out of range");
+        break;
+      }
+  };
+  checkOrder(f.verticalAngles, "vertical", typeC ? 0 : -90, typeC ? 180 : 90);
+  checkOrder(f.horizontalAngles, "horizontal", typeC ? 0 : -90, typeC ? 360 : 90);
+  std::size_t negatives = 0;
+  for (const auto& plane : f.candela)
+    for (const double v : plane) negatives += v < 0;
+  if (negatives) f.warnings.push_back(std::to_string(negatives) + " negative candela values");
+  if (f.hasTilt && f.multiplier <= 0) f.warnings.push_back("the candela multiplier is not positive");
+  if (f.hasTilt && f.lumensPerLamp < 0 && f.lumensPerLamp != -1)
+    f.warnings.push_back("lumens per lamp is negative but not -1 (absolute photometry)");
+  return f;
+}
+
+}  // namespace orbicand
+
+namespace orbicand {
+
+std::string ShowableText(std::string_view latin1) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char ch : latin1) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 32 || c == 127) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else if (c < 128) {
+      out += ch;
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+}  // namespace orbicand

@@ -1,0 +1,120 @@
+// Polar candela diagram:
+//
+//   600 x 680 user units; the diagram is centred at (300, 320) with radius 250
+//   for the outermost ring; a title line above, the caption below.
+//   Curves: polylines of (angle, candela) with 0 degrees straight down,
+//   angles to the right of the axis for the 0 (90) plane, to the left for 180 (270).
+#include "image/polar_svg.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace orbicand {
+namespace {
+
+constexpr double kCentreX = 300, kCentreY = 320, kRadius = 250;
+constexpr double kWidth = 600, kHeight = 680;
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Number(double x) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.2f", x);
+  return buffer;
+}
+
+std::string Label(double candela) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g cd", candela);
+  return buffer;
+}
+
+std::string Curve(const std::vector<double>& angles, const std::vector<double>& right, const std::vector<double>& left,
+                  double scale, const char* colour, bool dashed) {
+  // Left side from the outside in, then the right side from the axis out: one line through the axis.
+  std::vector<double> a, v;
+  for (std::size_t k = angles.size(); k-- > 0;) {
+    a.push_back(-angles[k]);
+    v.push_back(k < left.size() ? left[k] : 0);
+  }
+  for (std::size_t k = 0; k < angles.size(); ++k) {
+    a.push_back(angles[k]);
+    v.push_back(k < right.size() ? right[k] : 0);
+  }
+  std::string points;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    const double rad = std::fabs(a[k]) * std::numbers::pi / 180.0;
+    const double r = std::max(0.0, v[k]) * scale;
+    const double side = a[k] < 0 ? -1 : 1;
+    points += Number(kCentreX + side * r * std::sin(rad)) + "," + Number(kCentreY + r * std::cos(rad)) + " ";
+  }
+  return std::string("  <polyline fill=\"none\" stroke=\"") + colour + "\" stroke-width=\"2.5\"" +
+         (dashed ? " stroke-dasharray=\"8 5\"" : "") + " points=\"" + points + "\"/>\n";
+}
+
+}  // namespace
+
+double RingStep(double peak) {
+  if (!(peak > 0) || !std::isfinite(peak)) return 1;
+  const double rough = peak / 4;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  for (const double m : {1.0, 2.0, 5.0, 10.0})
+    if (m * power >= rough) return m * power;
+  return 10 * power;
+}
+
+std::string BuildPolarSvg(const PolarCurves& c, const std::string& caption, double peak) {
+  const double step = RingStep(peak);
+  const int rings = std::max(1, static_cast<int>(std::ceil(std::max(peak, step) / step - 1e-9)));
+  const double outer = rings * step;
+  const double scale = kRadius / outer;
+
+  std::string s;
+  s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(kWidth) + "\" height=\"" + Number(kHeight) +
+       "\" viewBox=\"0 0 " + Number(kWidth) + " " + Number(kHeight) + "\">\n";
+  s += "  <rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  s += "  <g font-family=\"sans-serif\" font-size=\"12\" fill=\"#404040\">\n";
+  for (int k = 1; k <= rings; ++k) {
+    const double r = k * step * scale;
+    s += "  <circle cx=\"" + Number(kCentreX) + "\" cy=\"" + Number(kCentreY) + "\" r=\"" + Number(r) +
+         "\" fill=\"none\" stroke=\"#c8c8c8\" stroke-width=\"1\"/>\n";
+    s += "  <text x=\"" + Number(kCentreX + 4) + "\" y=\"" + Number(kCentreY - r - 3) + "\">" + Label(k * step) + "</text>\n";
+  }
+  for (int a = 0; a < 360; a += 30) {
+    const double rad = a * std::numbers::pi / 180.0;
+    const double x = kCentreX + kRadius * std::sin(rad), y = kCentreY + kRadius * std::cos(rad);
+    s += "  <line x1=\"" + Number(kCentreX) + "\" y1=\"" + Number(kCentreY) + "\" x2=\"" + Number(x) + "\" y2=\"" +
+         Number(y) + "\" stroke=\"#e0e0e0\" stroke-width=\"1\"/>\n";
+    const int shown = a <= 180 ? a : 360 - a;
+    s += "  <text x=\"" + Number(kCentreX + (kRadius + 16) * std::sin(rad) - 10) + "\" y=\"" +
+         Number(kCentreY + (kRadius + 16) * std::cos(rad) + 4) + "\">" + std::to_string(shown) + "\xc2\xb0</text>\n";
+  }
+  s += "  </g>\n";
+  s += Curve(c.angles90, c.right90, c.left90, scale, kPlane90Colour, true);
+  s += Curve(c.angles0, c.right0, c.left0, scale, kPlane0Colour, false);
+  s += "  <g font-family=\"sans-serif\" font-size=\"14\" fill=\"#202020\">\n";
+  s += "    <text x=\"20\" y=\"28\">" + Escape(caption) + "</text>\n";
+  s += std::string("    <text x=\"20\" y=\"") + Number(kHeight - 40) + "\"><tspan fill=\"" + kPlane0Colour +
+       "\">\xe2\x80\x94 0\xc2\xb0\xe2\x80\x93" "180\xc2\xb0 plane</tspan>   <tspan fill=\"" + kPlane90Colour +
+       "\">- - 90\xc2\xb0\xe2\x80\x93" "270\xc2\xb0 plane</tspan></text>\n";
+  s += "    <text x=\"20\" y=\"" + Number(kHeight - 18) + "\">Peak " + Label(peak) + "</text>\n";
+  s += "  </g>\n</svg>\n";
+  return s;
+}
+
+}  // namespace orbicand

@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""orbicand-convert --info/--json and --plot, read by independent tools:
+Python's JSON parser for the report, headless Chromium for the diagram."""
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+import math
+
+CONVERT = os.environ.get("ORBICAND_CONVERT")
+SAMPLES = os.environ.get("ORBICAND_SAMPLES")
+CHROMIUM = shutil.which("chromium") or shutil.which("chromium-browser")
+
+
+def read_png(path):
+    """RGB(A) 8-bit PNG to rows of (r, g, b) tuples."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, width, height, channels = 8, b"", 0, 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6), (depth, colour)
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        previous = line
+    return rows
+
+
+class Report(unittest.TestCase):
+    def test_json_for_every_sample(self):
+        files = sorted(os.path.join(SAMPLES, f) for f in os.listdir(SAMPLES) if f.endswith(".ies"))
+        out = subprocess.run([CONVERT, "--info", "--json"] + files, check=True, capture_output=True).stdout
+        lines = out.decode("utf-8").splitlines()
+        self.assertEqual(len(lines), len(files))
+        for path, line in zip(files, lines):
+            with self.subTest(file=os.path.basename(path)):
+                report = json.loads(line)
+                self.assertEqual(report["file"], path)
+                self.assertEqual(len(report["header"]), 13)
+                p = report["photometry"]
+                self.assertIsNotNone(p)
+                self.assertGreater(p["flux"], 0)
+                self.assertGreater(p["peakCandela"], 0)
+                if p["absolute"]:
+                    self.assertIsNone(p["efficiency"])
+                else:
+                    self.assertGreater(p["efficiency"], 0)
+                    self.assertLessEqual(p["efficiency"], 1.02)
+
+    def test_text_report_shows_a_degree_sign_and_the_quirks(self):
+        work = tempfile.mkdtemp()
+        try:
+            path = os.path.join(work, "degree.ies")
+            with open(path, "wb") as f:
+                f.write(b"IESNA:LM-63-2002\r\n[LUMINAIRE] Spot 30\xb0\r\nTILT=NONE\r\n1 1000 1 2 1 1 2 0 0 0\r\n"
+                        b"1 1 40\r\n0 90\r\n0\r\n100 0\r\nEND\r\n\x1a")
+            text = subprocess.run([CONVERT, "--info", path], check=True, capture_output=True).stdout.decode("utf-8")
+            self.assertRegex(text, r"\[LUMINAIRE\] +Spot 30\u00b0")
+            self.assertIn("trailing tokens after the data: 'END', '^Z'", text)
+            report = json.loads(subprocess.run([CONVERT, "--info", "--json", path], check=True,
+                                               capture_output=True).stdout)
+            self.assertEqual(report["keywords"][0]["value"], "Spot 30\u00b0")
+        finally:
+            shutil.rmtree(work)
+
+
+@unittest.skipUnless(CHROMIUM, "chromium is not installed")
+class Plot(unittest.TestCase):
+    def render(self, svg, png):
+        profile = tempfile.mkdtemp()
+        try:
+            subprocess.run([CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                            "--no-first-run", "--disable-background-networking", "--disable-component-update",
+                            "--disable-sync", "--hide-scrollbars", "--user-data-dir=" + profile,
+                            "--window-size=600,680", "--screenshot=" + png, "file://" + svg],
+                           check=True, capture_output=True, timeout=120)
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+        return read_png(png)
+
+    def test_diagram_renders_with_the_peak_where_it_is(self):
+        work = tempfile.mkdtemp()
+        try:
+            # One plane, a narrow beam 30 degrees off the axis: 1000 cd there, 10 cd elsewhere.
+            angles = list(range(0, 181, 5))
+            values = [1000 if a == 30 else 10 for a in angles]
+            path = os.path.join(work, "beam.ies")
+            with open(path, "w") as f:
+                f.write("IESNA:LM-63-2002\n[LUMINAIRE] Test beam\nTILT=NONE\n1 1000 1 %d 1 1 2 0 0 0\n1 1 40\n%s\n0\n%s\n"
+                        % (len(angles), " ".join(map(str, angles)), " ".join(map(str, values))))
+            subprocess.run([CONVERT, "--plot", "-q", path], check=True)
+            svg = os.path.join(work, "beam_polar.svg")
+            with open(svg, encoding="utf-8") as f:
+                self.assertIn("Test beam", f.read())
+            rows = self.render(svg, os.path.join(work, "beam.png"))
+            white = sum(1 for row in rows for p in row if p == (255, 255, 255))
+            total = len(rows) * len(rows[0])
+            self.assertLess(white, total * 0.98)  # not blank
+            # The red curve's farthest point from the centre (300, 320) lies 30 degrees
+            # from straight down, on the right or the left, at the outer ring (1000 cd).
+            red = [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row)
+                   if p[0] > 200 and p[1] < 80 and p[2] < 80 and y < 600]
+            self.assertGreater(len(red), 50)
+            far = max(red, key=lambda q: (q[0] - 300) ** 2 + (q[1] - 320) ** 2)
+            angle = math.degrees(math.atan2(abs(far[0] - 300), far[1] - 320))
+            distance = math.hypot(far[0] - 300, far[1] - 320)
+            self.assertAlmostEqual(angle, 30, delta=3)
+            self.assertAlmostEqual(distance, 250, delta=6)
+        finally:
+            shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
