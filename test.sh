@@ -3,6 +3,22 @@
 # test suite on both. Any failure ends with a non-zero exit.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+if [[ "${1:-}" == "--windows" ]]; then
+  # The Windows build, cross-compiled with MinGW-w64 and tested under Wine.
+  tools/ensure-deps.sh --windows
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # The Linux converter, whose maps the Windows programs must equal.
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build/release -j "$(nproc)" --target orbicand-convert
+  cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DORBICAND_LINUX_CONVERT="$PWD/build/release/orbicand-convert" >/dev/null
+  cmake --build build/windows -j "$(nproc)"
+  ctest --test-dir build/windows --output-on-failure
+  echo "All Windows tests passed." >&2
+  exit 0
+fi
+
 tools/ensure-deps.sh --tests
 
 jobs=$(nproc)

@@ -4,6 +4,10 @@
 set -euo pipefail
 
 needed=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config)
+if [[ "${1:-}" == "--windows" ]]; then
+  # The MinGW-w64 cross compiler, GoogleTest's sources, Wine.
+  needed+=(g++-mingw-w64-x86-64-posix googletest wine wine64 python3)
+fi
 if [[ "${1:-}" == "--tests" ]]; then
   # Independent readers for the written maps and a terminal emulator library.
   needed+=(libtiff-tools openimageio-tools libvterm-dev python3 chromium)

@@ -1,17 +1,16 @@
 // orbicand-convert: converts IES files to spherical maps without the console.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/convert.h"
 #include "platform/memory.h"
+#include "platform/terminal.h"
 
 int main(int argc, char** argv) {
   using namespace orbicand;
   std::vector<std::string> args(argv + 1, argv + argc);
-  const bool progressShown = ::isatty(STDERR_FILENO) == 1;
+  const bool progressShown = ErrorOutputIsTerminal();
   bool progressLine = false;
   ConvertIo io;
   io.out = [&](const std::string& line) {

@@ -25,6 +25,9 @@ bool SameExistingFile(const std::string& a, const std::string& b);
 // Creates a folder and the folders above it that are missing.
 ErrorNumber MakeFolders(const std::string& path);
 
+// A name completed to a path against a folder (an absolute name stays as it is).
+std::string JoinPath(const std::string& folder, const std::string& name);
+
 // The folder in which the process runs, or "." when it cannot be read.
 std::string CurrentFolder();
 

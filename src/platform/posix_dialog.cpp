@@ -12,6 +12,7 @@
 
 #include "platform/dialog.h"
 #include "platform/files.h"
+#include "platform/line_mode.h"
 #include "platform/showable.h"
 
 namespace orbicand {
@@ -25,12 +26,6 @@ struct Entry {
 bool IsFolderPath(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (!name.empty() && name[0] == '/') return name;
-  if (folder == "/") return "/" + name;
-  return folder + "/" + name;
 }
 
 std::string Normalised(const std::string& path) {
@@ -211,14 +206,7 @@ class DialogView {
 
 std::string ChooseInputFile(Terminal& terminal) {
   if (terminal.Interactive()) return DialogView(terminal).Run();
-  // Not a terminal: one line is the path, completed against the current folder.
-  for (;;) {
-    const std::optional<std::string> line = terminal.ReadInputLine();
-    if (!line || line->empty()) return kCancelledName;
-    const std::string path = JoinPath(CurrentFolder(), *line);
-    if (path.size() <= kMaxPathLength) return path;
-    terminal.PlainOutput("The path is longer than 255 characters; give a shorter one.\n");
-  }
+  return ChooseInputFileFromLine(terminal);
 }
 
 }  // namespace orbicand

@@ -164,6 +164,12 @@ ErrorNumber MakeFolders(const std::string& path) {
   return IsFolder(path) ? 0 : 76;
 }
 
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  if (folder == "/") return "/" + name;
+  return folder + "/" + name;
+}
+
 std::string CurrentFolder() {
   char buffer[PATH_MAX];
   if (::getcwd(buffer, sizeof buffer) == nullptr) return ".";

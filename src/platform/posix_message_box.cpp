@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/line_mode.h"
 #include "platform/message_box.h"
 #include "platform/showable.h"
 
@@ -28,11 +29,7 @@ void ShowInformationBox(Terminal& terminal, std::string_view text, std::string_v
   const std::vector<std::string> lines = SplitLines(text);
   const std::string title = ShowableName(caption);
   if (!terminal.Interactive()) {
-    std::string out = "[ " + title + " ]\n";
-    for (const auto& l : lines) out += "  " + l + "\n";
-    out += "[ OK ]\n";
-    terminal.PlainOutput(out);
-    terminal.ReadInputLine();
+    ShowInformationAsText(terminal, text, caption);
     return;
   }
   const int rows = terminal.Rows();

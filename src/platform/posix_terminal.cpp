@@ -184,6 +184,8 @@ class PosixTerminal final : public Terminal {
 
 }  // namespace
 
+bool ErrorOutputIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 Terminal& ProcessTerminal() {
   static PosixTerminal terminal;
   return terminal;

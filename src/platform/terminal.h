@@ -40,6 +40,9 @@ class Terminal {
   virtual void PlainOutput(std::string_view text) = 0;
 };
 
+// True when the standard error output is a terminal (progress lines go there).
+bool ErrorOutputIsTerminal();
+
 // The process's terminal, set up raw with its state saved and restored on
 // every way out (normal exit, SIGINT/SIGTERM/SIGHUP, crash signals).
 Terminal& ProcessTerminal();

@@ -1,10 +1,10 @@
 #include "app/convert.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "app/pass.h"
@@ -60,9 +60,10 @@ TEST(ConvertArguments, OutputNames) {
 }
 
 TEST(ConvertRun, WritesWhatThePassBuildsAndReportsFailuresInOrder) {
-  char pattern[] = "/tmp/orbicand-convert-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("orbicand-convert-" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(folder);
+  const std::string dir = folder.generic_string();
   const std::string lamp = "TILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 10\n0 45 90\n0\n100 50 10\n";
   std::ofstream(dir + "/a.ies") << lamp;
   std::ofstream(dir + "/bad.ies") << "TILT=NONE\n1 1 1 -3 1 1 1 0 0 0 1 1 1\n";
@@ -88,9 +89,11 @@ TEST(ConvertRun, WritesWhatThePassBuildsAndReportsFailuresInOrder) {
   EXPECT_EQ(err[0], "orbicand-convert: " + dir + "/missing.ies: error 53: the input file does not exist");
   EXPECT_NE(err[1].find("bad.ies: error 9:"), std::string::npos);
 
-  std::ifstream in(dir + "/a.hdr", std::ios::binary);
   std::ostringstream bytes;
-  bytes << in.rdbuf();
+  {
+    std::ifstream in(dir + "/a.hdr", std::ios::binary);  // closed before the folder is removed
+    bytes << in.rdbuf();
+  }
   const PassImages images = ComputePass(lamp, "3", now, std::uint64_t{1} << 40);
   EXPECT_EQ(bytes.str(), images.hdrHeader + images.hdrScanlines);
 
@@ -102,7 +105,7 @@ TEST(ConvertRun, WritesWhatThePassBuildsAndReportsFailuresInOrder) {
   ASSERT_EQ(err.size(), 1u);
   EXPECT_NE(err[0].find("\\x1b[2Jx.ies"), std::string::npos);
   EXPECT_EQ(err[0].find('\x1b'), std::string::npos);
-  (void)!std::system(("rm -rf " + dir).c_str());
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#include "platform/line_mode.h"
+
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/files.h"
+#include "platform/showable.h"
+
+namespace orbicand {
+
+std::string ChooseInputFileFromLine(Terminal& terminal) {
+  for (;;) {
+    const std::optional<std::string> line = terminal.ReadInputLine();
+    if (!line || line->empty()) return kCancelledName;
+    const std::string path = JoinPath(CurrentFolder(), *line);
+    if (path.size() <= kMaxPathLength) return path;
+    terminal.PlainOutput("The path is longer than 255 characters; give a shorter one.\n");
+  }
+}
+
+void ShowInformationAsText(Terminal& terminal, std::string_view text, std::string_view caption) {
+  std::string out = "[ " + ShowableName(caption) + " ]\n";
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find("\r\n", start);
+    out += "  " + ShowableName(text.substr(start, end == std::string_view::npos ? end : end - start)) + "\n";
+    if (end == std::string_view::npos) break;
+    start = end + 2;
+  }
+  out += "[ OK ]\n";
+  terminal.PlainOutput(out);
+  terminal.ReadInputLine();
+}
+
+}  // namespace orbicand
