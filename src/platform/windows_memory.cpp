@@ -1,12 +1,17 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/memory.h"
 
 namespace orbicand {
 
 std::uint64_t AvailableMemoryBytes() {
+  // The converter asks from several threads; some systems' implementations
+  // of the call are not safe for that.
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;
   if (!GlobalMemoryStatusEx(&status)) return UINT64_MAX;
