@@ -3,6 +3,7 @@
 // or a file) behaves as on every other platform.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -20,10 +21,17 @@ struct Saved {
   bool attributes = false;
   WORD attributesValue = 0;
   HWND window = nullptr;
+  bool bufferSize = false;
+  COORD bufferSizeValue{};
+  SMALL_RECT windowRect{};
 };
 Saved g_saved;
 
 void RestoreConsole() {
+  if (g_saved.bufferSize) {
+    SetConsoleScreenBufferSize(g_saved.output, g_saved.bufferSizeValue);
+    SetConsoleWindowInfo(g_saved.output, TRUE, &g_saved.windowRect);
+  }
   if (g_saved.inputMode) SetConsoleMode(g_saved.input, g_saved.inputModeValue);
   if (g_saved.attributes) SetConsoleTextAttribute(g_saved.output, g_saved.attributesValue);
   if (g_saved.window) GetSystemMenu(g_saved.window, TRUE);  // the default menu, close command included
@@ -87,6 +95,21 @@ class WindowsTerminal final : public Terminal {
       if (GetConsoleScreenBufferInfo(out_, &info)) {
         g_saved.attributes = true;
         g_saved.attributesValue = info.wAttributes;
+        // The layout is for 80 columns: a wider buffer is narrowed (window
+        // first) so that the console wraps at column 80, and put back at exit.
+        if (info.dwSize.X > kConsoleColumns) {
+          g_saved.bufferSizeValue = info.dwSize;
+          g_saved.windowRect = info.srWindow;
+          SMALL_RECT narrow = info.srWindow;
+          narrow.Left = 0;
+          narrow.Right = static_cast<SHORT>(std::min<int>(info.srWindow.Right - info.srWindow.Left, kConsoleColumns - 1));
+          if (SetConsoleWindowInfo(out_, TRUE, &narrow) &&
+              SetConsoleScreenBufferSize(out_, COORD{static_cast<SHORT>(kConsoleColumns), info.dwSize.Y})) {
+            g_saved.bufferSize = true;
+          } else {
+            SetConsoleWindowInfo(out_, TRUE, &g_saved.windowRect);  // leave it as it was
+          }
+        }
       }
       DWORD mode = 0;
       if (GetConsoleMode(out_, &mode)) SetConsoleMode(out_, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
