@@ -2,7 +2,7 @@
 
 #include "app/identity.h"
 #include "platform/message_box.h"
-#include "platform/showable.h"
+#include "showable.h"
 
 #ifndef ORBICAND_COMPILER
 #define ORBICAND_COMPILER "unknown compiler"

@@ -10,7 +10,7 @@
 
 #include "numeric.h"
 #include "platform/clock.h"
-#include "platform/showable.h"
+#include "showable.h"
 
 namespace orbicand {
 

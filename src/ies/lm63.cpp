@@ -1,5 +1,7 @@
 #include "ies/lm63.h"
 
+#include "showable.h"
+
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -224,17 +226,12 @@ Lm63File ReadLm63(std::string_view text) {
 namespace orbicand {
 
 std::string ShowableText(std::string_view latin1) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
-  for (const char ch : latin1) {
+  for (const char ch : ShowableName(latin1)) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 32 || c == 127) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else if (c < 128) {
+    if (c < 128) {
       out += ch;
-    } else {
+    } else {  // Latin-1 to UTF-8
       out += static_cast<char>(0xC0 | (c >> 6));
       out += static_cast<char>(0x80 | (c & 0x3F));
     }

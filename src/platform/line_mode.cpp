@@ -4,9 +4,20 @@
 
 #include "platform/dialog.h"
 #include "platform/files.h"
-#include "platform/showable.h"
+#include "showable.h"
 
 namespace orbicand {
+
+std::optional<std::string> Terminal::ReadInputLine() {
+  std::string line;
+  for (;;) {
+    const std::optional<Key> k = ReadKey();
+    if (!k) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+    if (k->code != KeyCode::kCharacter) continue;
+    if (k->character == kEnterChar) return line;
+    line.push_back(static_cast<char>(k->character));
+  }
+}
 
 std::string ChooseInputFileFromLine(Terminal& terminal) {
   for (;;) {

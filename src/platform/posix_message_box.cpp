@@ -4,7 +4,7 @@
 
 #include "platform/line_mode.h"
 #include "platform/message_box.h"
-#include "platform/showable.h"
+#include "showable.h"
 
 namespace orbicand {
 namespace {

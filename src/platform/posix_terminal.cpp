@@ -141,17 +141,6 @@ class PosixTerminal final : public Terminal {
   int Rows() const override { return Size().ws_row > 0 ? Size().ws_row : 25; }
   int Columns() const override { return Size().ws_col > 0 ? Size().ws_col : 80; }
 
-  std::optional<std::string> ReadInputLine() override {
-    std::string line;
-    for (;;) {
-      const std::optional<Key> k = ReadKey();
-      if (!k) return line.empty() ? std::nullopt : std::optional<std::string>(line);
-      if (k->code != KeyCode::kCharacter) continue;
-      if (k->character == kEnterChar) return line;
-      line.push_back(static_cast<char>(k->character));
-    }
-  }
-
   void PlainOutput(std::string_view text) override { Emit(std::string(text)); }
 
  private:

@@ -34,8 +34,9 @@ class Terminal {
   virtual void Raw(std::string_view bytes) = 0;  // drawing inside the overlay
   virtual int Rows() const = 0;
   virtual int Columns() const = 0;
-  // A whole line of input, for when input is not a terminal; nothing at its end.
-  virtual std::optional<std::string> ReadInputLine() = 0;
+  // A whole line of keys up to Enter, for when input is not a terminal;
+  // nothing when the input ends before a character.
+  std::optional<std::string> ReadInputLine();
   // Plain text for when output is not a terminal.
   virtual void PlainOutput(std::string_view text) = 0;
 };

@@ -237,17 +237,6 @@ class WindowsTerminal final : public Terminal {
     return info.dwSize.X;
   }
 
-  std::optional<std::string> ReadInputLine() override {
-    std::string line;
-    for (;;) {
-      const std::optional<Key> k = ReadKey();
-      if (!k) return line.empty() ? std::nullopt : std::optional<std::string>(line);
-      if (k->code != KeyCode::kCharacter) continue;
-      if (k->character == kEnterChar) return line;
-      line.push_back(static_cast<char>(k->character));
-    }
-  }
-
   void PlainOutput(std::string_view text) override {
     if (outputIsConsole_) {
       DWORD written = 0;

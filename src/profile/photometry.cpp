@@ -62,6 +62,25 @@ std::vector<double> PlaneCurve(const std::vector<double>& hAngles, const std::ve
   return curve;
 }
 
+// The planes in ascending horizontal angle, candela times the multiplier.
+struct Planes {
+  std::vector<double> angles;
+  std::vector<std::vector<double>> candela;
+};
+Planes SortedPlanes(const Lm63File& f) {
+  std::vector<std::size_t> order(f.horizontalAngles.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return f.horizontalAngles[a] < f.horizontalAngles[b]; });
+  Planes p;
+  for (const std::size_t j : order) {
+    p.angles.push_back(f.horizontalAngles[j]);
+    p.candela.push_back(f.candela[j]);
+    for (double& v : p.candela.back()) v *= f.multiplier;
+  }
+  return p;
+}
+
 }  // namespace
 
 const char* SymmetryName(Symmetry s) {
@@ -115,19 +134,9 @@ Photometry ComputePhotometry(const Lm63File& f) {
   Photometry p;
   if (!f.complete || f.candela.empty() || f.verticalAngles.empty()) return p;
   p.valid = true;
-  const double m = f.multiplier;
-  // Planes in ascending horizontal angle, candela times the multiplier.
-  std::vector<std::size_t> order(f.horizontalAngles.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return f.horizontalAngles[a] < f.horizontalAngles[b]; });
-  std::vector<double> h;
-  std::vector<std::vector<double>> planes;
-  for (const std::size_t j : order) {
-    h.push_back(f.horizontalAngles[j]);
-    planes.push_back(f.candela[j]);
-    for (double& v : planes.back()) v *= m;
-  }
+  const Planes sorted = SortedPlanes(f);
+  const std::vector<double>& h = sorted.angles;
+  const std::vector<std::vector<double>>& planes = sorted.candela;
   const std::vector<double>& v = f.verticalAngles;
 
   p.peak = -1;
@@ -198,17 +207,9 @@ Photometry ComputePhotometry(const Lm63File& f) {
 PolarCurves ComputePolarCurves(const Lm63File& f) {
   PolarCurves c;
   if (!f.complete || f.candela.empty() || f.verticalAngles.empty()) return c;
-  std::vector<std::size_t> order(f.horizontalAngles.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return f.horizontalAngles[a] < f.horizontalAngles[b]; });
-  std::vector<double> h;
-  std::vector<std::vector<double>> planes;
-  for (const std::size_t j : order) {
-    h.push_back(f.horizontalAngles[j]);
-    planes.push_back(f.candela[j]);
-    for (double& x : planes.back()) x *= f.multiplier;
-  }
+  const Planes sorted = SortedPlanes(f);
+  const std::vector<double>& h = sorted.angles;
+  const std::vector<std::vector<double>>& planes = sorted.candela;
   const std::vector<double>& v = f.verticalAngles;
   if (f.photometricType == 2 || f.photometricType == 3) {
     const bool mirrored = h.front() >= 0;
