@@ -12,7 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TokenStream stream = PrepareIesText(text);
   // The stream's properties hold for any text.
   if (stream.find_first_of("\t\r\n,") != std::string::npos) std::abort();
-  if (!stream.empty() && (stream.front() == ' ' || stream.back() != ' ')) std::abort();
+  if (!stream.empty() && stream.back() != ' ') std::abort();
+  // No leading blank, but where a TILT=INCLUDE block was taken off: like any
+  // read, that leaves the tail after the last blank taken.
+  if (!stream.empty() && stream.front() == ' ' && text.find("TILT=") == std::string_view::npos) std::abort();
   // Reads that run out restart; each leaves a tail of the stream. (A tail may
   // begin with the second blank of a long separator run: an empty token.)
   for (int take : {13, 7, 50}) {

@@ -31,9 +31,9 @@ void DropTokens(TokenStream& stream, std::int64_t count) {
     pos = blank + 1;
     --count;
   }
-  // The data then begins like any prepared stream: separators in front of
-  // its first number vanish.
-  while (pos < stream.size() && stream[pos] == ' ') ++pos;
+  // As any read does, this leaves the text after the last blank taken: after
+  // a run of more than 64 separators that is the run's second blank, an
+  // empty token.
   stream.erase(0, pos);
 }
 

@@ -103,8 +103,6 @@ def prepare(text):
                 break
             pos = b + 1
             drop -= 1
-        while pos < len(stream) and stream[pos] == 32:
-            pos += 1
         stream = stream[pos:]
     return stream
 
@@ -427,7 +425,7 @@ def generated(rng):
     line_end = rng.choice([b"\n", b"\r\n"])
     head = b"IESNA:LM-63-2002" + line_end + b"[TEST] model" + line_end
     if rng.random() < 0.15:
-        head += b"TILT=INCLUDE" + line_end + b"1 2 0 90 1 0.5" + line_end
+        head += b"TILT=INCLUDE" + line_end + b"1 2 0 90 1 0.5" + line_end * rng.choice([1, 1, 40])
     else:
         head += b"TILT=NONE" + line_end
     hdr = [b"1", b"1000", number(rng, mult), b"%d" % nv, b"%d" % nh, b"1", b"2", b"0", b"0", b"0", b"1", b"1", b"40"]
