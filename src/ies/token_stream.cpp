@@ -47,11 +47,11 @@ TokenStream PrepareIesText(std::string_view fileText) {
   const std::size_t tilt = fileText.find(kTiltMark);
   if (tilt != std::string_view::npos) {
     const std::size_t lineEnd = fileText.find_first_of("\r\n", tilt);
-    if (lineEnd != std::string_view::npos) {
-      start = lineEnd + 1;
-      const std::size_t valueBegin = tilt + kTiltMark.size();
-      tiltInclude = TrimBlanksTabs(fileText.substr(valueBegin, lineEnd - valueBegin)) == "INCLUDE";
-    }
+    if (lineEnd != std::string_view::npos) start = lineEnd + 1;
+    // The TILT value runs to the line end, or to the end of the text.
+    const std::size_t valueBegin = tilt + kTiltMark.size();
+    const std::size_t valueEnd = lineEnd == std::string_view::npos ? fileText.size() : lineEnd;
+    tiltInclude = TrimBlanksTabs(fileText.substr(valueBegin, valueEnd - valueBegin)) == "INCLUDE";
   }
   const std::string_view body = fileText.substr(start);
 

@@ -57,6 +57,8 @@ TEST(PrepareIesText, ResultsForEveryShapeOfText) {
       // second blank in front, an empty token, as any read would
       {"tilt include then a long run", Cat({"TILT=INCLUDE\n1 1 0 1", Blanks(100), "5"}), " 5 "},
       {"other tilt values keep the block", "TILT=include\n1 2 3", "1 2 3 "},
+      {"tilt include without a line end: the whole text, block taken off", "1 0 TILT=INCLUDE", "TILT=INCLUDE "},
+      {"tilt include without a line end, more tokens", "1 0 X TILT=INCLUDE ", "X TILT=INCLUDE "},
       {"tilt file name keeps the block", "TILT=lamp.tlt\n1 2 3", "1 2 3 "},
   };
   for (const auto& c : cases) EXPECT_EQ(PrepareIesText(c.text), c.stream) << c.name;

@@ -71,10 +71,10 @@ def prepare(text):
     start, include = 0, False
     if t >= 0:
         ends = [p for p in (text.find(b"\n", t), text.find(b"\r", t)) if p >= 0]
+        q = min(ends) if ends else len(text)
         if ends:
-            q = min(ends)
             start = q + 1
-            include = text[t + 5:q].strip(b" \t") == b"INCLUDE"
+        include = text[t + 5:q].strip(b" \t") == b"INCLUDE"
     body = text[start:]
     for sep in (b"\t", b"\r", b"\n", b","):
         body = body.replace(sep, b" ")
