@@ -92,7 +92,13 @@ class DialogView {
  private:
   void Reload() {
     entries_ = ListFolder(folder_, pattern_);
+    // The first file is ready to be chosen; without files, the first folder.
     selected_ = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (!entries_[i].folder) {
+        selected_ = static_cast<int>(i);
+        break;
+      }
     top_ = 0;
   }
 

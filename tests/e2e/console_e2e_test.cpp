@@ -137,7 +137,8 @@ TEST_F(Console, PassByArrowKeysThenByTypedNameInOneRun) {
   ASSERT_TRUE(s.WaitForText("Files of type: IES-files")) << s.Screen();
   EXPECT_GE(s.FindRow("b.IES"), 0);   // the filter ignores case
   EXPECT_LT(s.FindRow("notes.txt"), 0);
-  s.Send("\x1b[B");  // from ".." down to a.ies
+  s.Send("\x1b[H");  // Home: ".."
+  s.Send("\x1b[B");  // down to a.ies
   s.Send("\r");
   ASSERT_TRUE(s.WaitForText(">> Created " + dir_ + "/a.hdr")) << s.Screen();
   // The transcript is intact after the dialog: the prompt line with the option.
@@ -161,6 +162,28 @@ TEST_F(Console, PassByArrowKeysThenByTypedNameInOneRun) {
   ours.replace(226, 19, 19, '#');
   theirs.replace(226, 19, 19, '#');
   EXPECT_EQ(ours, theirs);
+}
+
+TEST_F(Console, TypedPatternFiltersAndFoldersOpen) {
+  ASSERT_EQ(::mkdir((dir_ + "/sub").c_str(), 0755), 0);
+  std::ofstream(dir_ + "/sub/c.ies") << kLamp;
+  PtySession s(ORBICAND_BIN, dir_);
+  ASSERT_TRUE(s.WaitForText(" >>> Select Option: "));
+  s.Send("4\r");
+  ASSERT_TRUE(s.WaitForText("File name:     *.ies"));
+  s.Send("*.txt\r");  // the first character replaces the selected name
+  ASSERT_TRUE(s.WaitForText("notes.txt")) << s.Screen();
+  EXPECT_LT(s.FindRow("a.ies"), 0);
+  s.Send("\x7f\x7f\x7f\x7f\x7f");
+  s.Send("sub\r");  // a typed folder name opens it
+  ASSERT_TRUE(s.WaitForText("Look in: " + dir_ + "/sub")) << s.Screen();
+  EXPECT_GE(s.FindRow("File name:     *.txt"), 0);  // the typed pattern stays in force
+  s.Send("*.IES\r");                               // and a new one replaces it, in any case
+  ASSERT_TRUE(s.WaitForText("c.ies")) << s.Screen();
+  s.Send("\r");  // the first file is selected
+  ASSERT_TRUE(s.WaitForText(">> Created " + dir_ + "/sub/c_CA.hdr")) << s.Screen();
+  s.Send("0\r");
+  FinishRun(s);
 }
 
 TEST_F(Console, CancelGivesError64) {
