@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +249,24 @@ TEST_F(Console, BackspaceAcrossAWrappedRow) {
   // The option is the 59 x's and the "!": shown in full across two rows.
   EXPECT_GE(s.FindRow(" ----- INVALID OPTION '" + std::string(57, 'x')), 0) << s.Screen();
   EXPECT_GE(s.FindRow("xx!' PROGRAM END -----"), 0) << s.Screen();
+}
+
+TEST_F(Console, TerminalIsRestoredOnSignalsFromOutside) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGSEGV}) {
+    PtySession s(ORBICAND_BIN, dir_);
+    ASSERT_TRUE(s.WaitForText(" >>> Select Option: "));
+    const termios raw = s.Settings();
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u) << sig;  // raw while it runs
+    ::kill(s.Pid(), sig);
+    s.WaitExit();
+    const termios after = s.Settings();
+    EXPECT_NE(after.c_lflag & ICANON, 0u) << sig;
+    EXPECT_NE(after.c_lflag & ECHO, 0u) << sig;
+    EXPECT_NE(after.c_lflag & ISIG, 0u) << sig;
+    // Auto-wrap, the cursor and the colours are put back too.
+    const std::string& out = s.RawOutput();
+    EXPECT_NE(out.rfind("\x1b[0m\x1b[?7h\x1b[?25h"), std::string::npos) << sig;
+  }
 }
 
 TEST_F(Console, WideTerminalKeepsTheEightyColumnLayout) {

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -112,6 +113,16 @@ class PtySession {
     if (VTERM_COLOR_IS_INDEXED(&cell.bg) && !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) c.background = cell.bg.indexed.idx;
     return c;
   }
+  // Everything the program wrote, as bytes.
+  const std::string& RawOutput() const { return raw_; }
+  pid_t Pid() const { return pid_; }
+  // The terminal's line settings as the program left them.
+  termios Settings() const {
+    termios t{};
+    tcgetattr(master_, &t);
+    return t;
+  }
+
   VTermPos Cursor() const {
     VTermPos pos{};
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
@@ -126,6 +137,7 @@ class PtySession {
       const ssize_t n = ::read(master_, buffer, sizeof buffer);
       if (n <= 0) return;
       vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+      raw_.append(buffer, static_cast<std::size_t>(n));
       timeoutMs = 0;
     }
   }
@@ -138,6 +150,7 @@ class PtySession {
   int exitCode_ = -1;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
+  std::string raw_;
 };
 
 }  // namespace orbicand::testing
