@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/full_pass.h"
 #include "app/pass.h"
 #include "image/hdr_writer.h"
 
@@ -39,20 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   static const char* const kOptions[] = {"1", "2", "3", "4", "5", "10", "4 5", "0"};
   const std::string option = kOptions[data[0] % 8];
+  // Bit 3 of the first byte: the full-sphere pass from every plane.
+  const bool full = (data[0] & 8) != 0;
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   const LocalDateTime now{2026, 12, 13, 1, 2, 3};
   // A small memory figure keeps huge declared counts to error 7.
   constexpr std::uint64_t kBudget = 64u << 20;
-  const PassImages a = ComputePass(text, option, now, kBudget);
+  auto pass = [&] { return full ? ComputeFullPass(text, option, now, kBudget) : ComputePass(text, option, now, kBudget); };
+  const PassImages a = pass();
   if (a.error != 0) {
     if (a.error != 7 && a.error != 9) std::abort();
     return 0;
   }
   if (a.greyPixels.size() != 259200 || a.floatPixels.size() != 1036800) std::abort();
-  if (a.hdrScanlines.size() != 18720 || a.hdrHeader != BuildHdrHeader()) std::abort();
+  if ((!full && a.hdrScanlines.size() != 18720) || a.hdrHeader != BuildHdrHeader()) std::abort();
   CheckTiff(a.greyTiffHeader, 16, 259200);
   CheckTiff(a.floatTiffHeader, 17, 1036800);
-  const PassImages b = ComputePass(text, option, now, kBudget);
+  const PassImages b = pass();
   if (a.greyPixels != b.greyPixels || a.floatPixels != b.floatPixels || a.hdrScanlines != b.hdrScanlines ||
       a.greyTiffHeader != b.greyTiffHeader)
     std::abort();

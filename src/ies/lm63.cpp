@@ -2,6 +2,7 @@
 
 #include "showable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -37,7 +38,15 @@ std::optional<double> StrictNumber(std::string_view token) {
   double value = 0;
   const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
   if (ec != std::errc() || end != token.data() + token.size()) return std::nullopt;
+  if (!std::isfinite(value)) return std::nullopt;  // "inf" and "nan" are words, not LM-63 numbers
   return value;
+}
+
+// A header field that should be a small whole number; anything else (huge,
+// not a number) is 0, which the checks below then report.
+int SmallInt(double x) {
+  if (!(x >= -1e9 && x <= 1e9)) return 0;
+  return static_cast<int>(x);
 }
 
 std::string Shown(std::string_view token) {
@@ -100,7 +109,7 @@ Lm63File ReadLm63(std::string_view text) {
   if (!f.hasTilt) f.warnings.push_back("no TILT= line: the file holds no photometric data");
 
   for (std::size_t n = 0; n < lines.size(); ++n)
-    if (static_cast<int>(lines[n].size()) > f.maxLineLength)
+    if (lines[n].size() > static_cast<std::size_t>(f.maxLineLength))
       f.warnings.push_back("line " + std::to_string(n + 1) + " has " + std::to_string(lines[n].size()) +
                            " characters, more than the " + std::to_string(f.maxLineLength) + " the format allows");
 
@@ -137,7 +146,7 @@ Lm63File ReadLm63(std::string_view text) {
   };
   if (f.hasTilt && f.tilt == "INCLUDE") {
     f.hasTiltTable = true;
-    f.tiltTable.geometry = static_cast<int>(take());
+    f.tiltTable.geometry = SmallInt(take());
     const double n = take();
     const std::size_t count = n > 0 && n < 1e6 ? static_cast<std::size_t>(n) : 0;
     for (std::size_t k = 0; k < count; ++k) f.tiltTable.angles.push_back(take());
@@ -148,8 +157,8 @@ Lm63File ReadLm63(std::string_view text) {
     f.lumensPerLamp = take();
     f.multiplier = take();
     const double nv = take(), nh = take();
-    f.photometricType = static_cast<int>(take());
-    f.unitsType = static_cast<int>(take());
+    f.photometricType = SmallInt(take());
+    f.unitsType = SmallInt(take());
     f.width = take();
     f.length = take();
     f.height = take();
@@ -163,7 +172,7 @@ Lm63File ReadLm63(std::string_view text) {
         return 0;
       }
       // Never more than the file could hold: the rest would be missing anyway.
-      return static_cast<int>(std::min(x, static_cast<double>(available) + 1));
+      return static_cast<int>(std::min({x, static_cast<double>(available) + 1, 1e9}));
     };
     f.verticalCount = count(nv, "vertical angles");
     f.horizontalCount = count(nh, "horizontal angles");

@@ -6,6 +6,7 @@
 //   angles to the right of the axis for the 0 (90) plane, to the left for 180 (270).
 #include "image/polar_svg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -44,7 +45,7 @@ std::string Label(double candela) {
 }
 
 std::string Curve(const std::vector<double>& angles, const std::vector<double>& right, const std::vector<double>& left,
-                  double scale, const char* colour, bool dashed) {
+                  double scale, double outer, const char* colour, bool dashed) {
   // Left side from the outside in, then the right side from the axis out: one line through the axis.
   std::vector<double> a, v;
   for (std::size_t k = angles.size(); k-- > 0;) {
@@ -58,7 +59,8 @@ std::string Curve(const std::vector<double>& angles, const std::vector<double>& 
   std::string points;
   for (std::size_t k = 0; k < a.size(); ++k) {
     const double rad = std::fabs(a[k]) * std::numbers::pi / 180.0;
-    const double r = std::max(0.0, v[k]) * scale;
+    // Negative, huge and undefined values stay within the diagram.
+    const double r = (std::isfinite(v[k]) ? std::clamp(v[k], 0.0, outer) : v[k] > 0 ? outer : 0.0) * scale;
     const double side = a[k] < 0 ? -1 : 1;
     points += Number(kCentreX + side * r * std::sin(rad)) + "," + Number(kCentreY + r * std::cos(rad)) + " ";
   }
@@ -78,8 +80,10 @@ double RingStep(double peak) {
 }
 
 std::string BuildPolarSvg(const PolarCurves& c, const std::string& caption, double peak) {
-  const double step = RingStep(peak);
-  const int rings = std::max(1, static_cast<int>(std::ceil(std::max(peak, step) / step - 1e-9)));
+  // A peak that is not a positive finite number draws the rings for 1 cd.
+  const double top = std::isfinite(peak) && peak > 0 ? peak : 1.0;
+  const double step = RingStep(top);
+  const int rings = std::max(1, static_cast<int>(std::ceil(std::max(top, step) / step - 1e-9)));
   const double outer = rings * step;
   const double scale = kRadius / outer;
 
@@ -105,8 +109,8 @@ std::string BuildPolarSvg(const PolarCurves& c, const std::string& caption, doub
          Number(kCentreY + (kRadius + 16) * std::cos(rad) + 4) + "\">" + std::to_string(shown) + "\xc2\xb0</text>\n";
   }
   s += "  </g>\n";
-  s += Curve(c.angles90, c.right90, c.left90, scale, kPlane90Colour, true);
-  s += Curve(c.angles0, c.right0, c.left0, scale, kPlane0Colour, false);
+  s += Curve(c.angles90, c.right90, c.left90, scale, outer, kPlane90Colour, true);
+  s += Curve(c.angles0, c.right0, c.left0, scale, outer, kPlane0Colour, false);
   s += "  <g font-family=\"sans-serif\" font-size=\"14\" fill=\"#202020\">\n";
   s += "    <text x=\"20\" y=\"28\">" + Escape(caption) + "</text>\n";
   s += std::string("    <text x=\"20\" y=\"") + Number(kHeight - 40) + "\"><tspan fill=\"" + kPlane0Colour +
