@@ -88,7 +88,11 @@ class WindowsTerminal final : public Terminal {
       g_saved.inputMode = true;
       // No line input, no echo, no processed input: Ctrl+C arrives as character 3.
       const DWORD raw = g_saved.inputModeValue & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
-      SetConsoleMode(in_, raw);
+      if (!SetConsoleMode(in_, raw)) {
+        // A console that cannot be made raw is read like any other input.
+        g_saved.inputMode = false;
+        inputIsConsole_ = false;
+      }
     }
     if (outputIsConsole_) {
       CONSOLE_SCREEN_BUFFER_INFO info{};
@@ -112,8 +116,12 @@ class WindowsTerminal final : public Terminal {
         }
       }
       DWORD mode = 0;
-      if (GetConsoleMode(out_, &mode)) SetConsoleMode(out_, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
-      SetConsoleTextAttribute(out_, Attribute());
+      // Without line ends and wrapping done by the console, it is written like a file.
+      if (!GetConsoleMode(out_, &mode) ||
+          !SetConsoleMode(out_, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT) ||
+          !SetConsoleTextAttribute(out_, Attribute())) {
+        outputIsConsole_ = false;
+      }
       // The close command is removed while the tool runs.
       if (HWND window = GetConsoleWindow()) {
         if (HMENU menu = GetSystemMenu(window, FALSE)) {
