@@ -49,13 +49,15 @@ struct Result {
 // an unprivileged user.
 Result Shell(const std::string& dir, const std::string& command, bool unprivileged = false,
              const std::string& input = "") {
-  std::ofstream("/tmp/orbicand-faults-input.txt", std::ios::binary) << input;
+  // Tests run side by side: each process has its own input file.
+  const std::string inputFile = "/tmp/orbicand-faults-input-" + std::to_string(::getpid()) + ".txt";
+  std::ofstream(inputFile, std::ios::binary) << input;
   const std::string prefix = unprivileged ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-  const std::string cmd = "cd '" + dir + "' && " + prefix + command +
-                          " < /tmp/orbicand-faults-input.txt > out.log 2>&1";
+  const std::string cmd = "cd '" + dir + "' && " + prefix + command + " < " + inputFile + " > out.log 2>&1";
   const int status = std::system(cmd.c_str());
   Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir + "/out.log")};
   ::unlink((dir + "/out.log").c_str());
+  ::unlink(inputFile.c_str());
   return r;
 }
 
