@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
   const LocalDateTime now{2026, 12, 13, 1, 2, 3};
   // A small memory figure keeps huge declared counts to error 7.
-  constexpr std::uint64_t kBudget = 64u << 20;
+  constexpr std::uint64_t kBudget = 16u << 20;
   auto pass = [&] { return full ? ComputeFullPass(text, option, now, kBudget) : ComputePass(text, option, now, kBudget); };
   const PassImages a = pass();
   if (a.error != 0) {
