@@ -29,6 +29,19 @@ std::string GeneratedFile(std::size_t megabytes) {
          " 1 1 2 0 0 0\r\n1 1 40\r\n" + angles.str() + "\r\n0\r\n" + candela.str() + "\r\n";
 }
 
+// Text preparation and the whole record, as a pass reads them.
+PhotometricRecord ReadRecord(const std::string& text) {
+  TokenStream stream = PrepareIesText(text);
+  const PhotometricHeader h = ReadPhotometricHeader(stream);
+  PhotometricRecord r;
+  r.multiplier = h.multiplier;
+  r.verticalCount = h.verticalCount;
+  r.horizontalCount = h.horizontalCount;
+  CreatePhotometricLists(r, h.verticalCount, h.horizontalCount, UINT64_MAX);
+  ReadRecordLists(stream, r);
+  return r;
+}
+
 long PeakMegabytes() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -38,13 +51,7 @@ long PeakMegabytes() {
 void BM_PrepareAndRead(benchmark::State& state) {
   const std::string text = GeneratedFile(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    TokenStream stream = PrepareIesText(text);
-    const PhotometricHeader h = ReadPhotometricHeader(stream);
-    PhotometricRecord r;
-    CreatePhotometricLists(r, h.verticalCount, h.horizontalCount, UINT64_MAX);
-    ReadValueList(stream, h.verticalCount, r.verticalAngles);
-    ReadValueList(stream, h.horizontalCount, r.horizontalAngles);
-    ReadCandelaList(stream, h.verticalCount, h.multiplier, r.candela);
+    const PhotometricRecord r = ReadRecord(text);
     benchmark::DoNotOptimize(r.candela.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -63,13 +70,7 @@ std::string Sample(const char* name) {
 void BM_PrepareAndReadRealFile(benchmark::State& state) {
   const std::string text = Sample("thorn_amazon_145planes.ies");
   for (auto _ : state) {
-    TokenStream stream = PrepareIesText(text);
-    const PhotometricHeader h = ReadPhotometricHeader(stream);
-    PhotometricRecord r;
-    CreatePhotometricLists(r, h.verticalCount, h.horizontalCount, UINT64_MAX);
-    ReadValueList(stream, h.verticalCount, r.verticalAngles);
-    ReadValueList(stream, h.horizontalCount, r.horizontalAngles);
-    ReadCandelaList(stream, h.verticalCount, h.multiplier, r.candela);
+    const PhotometricRecord r = ReadRecord(text);
     benchmark::DoNotOptimize(r.candela.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

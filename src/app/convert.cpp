@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/driver.h"
 #include "app/full_pass.h"
 #include "app/pass.h"
 #include "app/report.h"
@@ -166,10 +167,6 @@ struct FileOutcome {
   bool failed = false;
 };
 
-bool BreaksNameRule(const std::string& name) {
-  return name.empty() || name.find_first_of("*?") != std::string::npos;
-}
-
 FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const ConvertIo& io) {
   FileOutcome o;
   auto fail = [&](const std::string& name, ErrorNumber e) {
@@ -177,9 +174,8 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
     o.errLines.push_back("orbicand-convert: " + ShowableName(name) + ": error " + std::to_string(e) + ": " +
                          std::string(ErrorCause(e)));
   };
-  if (BreaksNameRule(input)) { fail(input, 64); return o; }
   std::string text;
-  if (const ErrorNumber e = LoadWholeFile(input, text)) { fail(input, e); return o; }
+  if (const ErrorNumber e = LoadInputFile(input, text)) { fail(input, e); return o; }
   if (s.info || s.plot) {
     const Lm63File file = ReadLm63(text);
     const Photometry photometry = ComputePhotometry(file);
@@ -190,7 +186,7 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
       if (!photometry.valid) {
         o.failed = true;
         o.errLines.push_back("orbicand-convert: " + ShowableName(input) + ": no complete candela table to plot");
-      } else if (const ErrorNumber e = ReplaceFileContent(output, "", BuildPolarSvg(ComputePolarCurves(file), caption, photometry.peak))) {
+      } else if (const ErrorNumber e = WriteOutputFile(output, input, "", BuildPolarSvg(photometry.curves, caption, photometry.peak))) {
         fail(output, e);
       } else if (!s.quiet) {
         o.outLines.push_back("Created " + ShowableName(output) + " as polar candela diagram.");
@@ -205,15 +201,8 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
     if (images.error) { fail(input, images.error); return o; }
     const std::string ending = std::string(s.allPlanes ? "_full" : "") + kind.ending;
     const std::string output = ConvertOutputName(input, ending, s.outputDir);
-    if (BreaksNameRule(output)) { fail(output, 64); continue; }
-    if (output == input || SameExistingFile(output, input)) { fail(output, 70); continue; }
-    std::string_view header, pixels;
-    switch (option[0]) {
-      case '1': case '2': header = images.greyTiffHeader; pixels = images.greyPixels; break;
-      case '3': case '4': header = images.hdrHeader; pixels = images.hdrScanlines; break;
-      default: header = images.floatTiffHeader; pixels = images.floatPixels; break;
-    }
-    if (const ErrorNumber e = ReplaceFileContent(output, header, pixels)) { fail(output, e); continue; }
+    const FileImage image = ImageForOption(images, option[0]);
+    if (const ErrorNumber e = WriteOutputFile(output, input, image.header, image.pixels)) { fail(output, e); continue; }
     if (!s.quiet) o.outLines.push_back("Created " + ShowableName(output) + " as " + kind.description + ".");
   }
   return o;

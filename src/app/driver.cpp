@@ -22,19 +22,6 @@ bool BreaksNameRule(std::string_view name) {
   return name.empty() || name.find_first_of("*?") != std::string_view::npos;
 }
 
-namespace {
-
-struct PassOutcome {
-  bool endRun = false;  // invalid option after processing
-  ErrorNumber error = 0;
-};
-
-struct Output {
-  const char* option;
-  const char* ending;
-};
-constexpr Output kOutputs[] = {{"1", ".tif"}, {"2", "_G.tif"}, {"3", ".hdr"}, {"4", "_CA.hdr"}, {"5", "_32.tif"}};
-
 ErrorNumber LoadInputFile(const std::string& path, std::string& text) {
   if (BreaksNameRule(path)) return 64;
   return LoadWholeFile(path, text);
@@ -47,6 +34,19 @@ ErrorNumber WriteOutputFile(const std::string& name, const std::string& inputPat
   if (name == inputPath || SameExistingFile(name, inputPath)) return 70;
   return ReplaceFileContent(name, header, pixels);
 }
+
+namespace {
+
+struct PassOutcome {
+  bool endRun = false;  // invalid option after processing
+  ErrorNumber error = 0;
+};
+
+struct Output {
+  const char* option;
+  const char* ending;
+};
+constexpr Output kOutputs[] = {{"1", ".tif"}, {"2", "_G.tif"}, {"3", ".hdr"}, {"4", "_CA.hdr"}, {"5", "_32.tif"}};
 
 PassOutcome RunPass(Terminal& t, const std::string& option) {
   PassOutcome outcome;
@@ -66,13 +66,8 @@ PassOutcome RunPass(Terminal& t, const std::string& option) {
     return outcome;
   }
   const std::string name = base + chosen->ending;
-  std::string_view header, pixels;
-  switch (chosen->option[0]) {
-    case '1': case '2': header = images.greyTiffHeader; pixels = images.greyPixels; break;
-    case '3': case '4': header = images.hdrHeader; pixels = images.hdrScanlines; break;
-    default: header = images.floatTiffHeader; pixels = images.floatPixels; break;
-  }
-  if ((outcome.error = WriteOutputFile(name, path, header, pixels))) return outcome;
+  const FileImage image = ImageForOption(images, chosen->option[0]);
+  if ((outcome.error = WriteOutputFile(name, path, image.header, image.pixels))) return outcome;
   ShowCreated(t, option, name);
   return outcome;
 }

@@ -22,6 +22,14 @@ std::string BaseName(std::string_view path);
 // Empty, or containing "*" or "?": refused with 64 before the file system is asked.
 bool BreaksNameRule(std::string_view name);
 
+// The whole input file, after the name rule.
+ErrorNumber LoadInputFile(const std::string& path, std::string& text);
+
+// The name rule, then the file: never the input itself (70), replaced
+// through a temporary file so a failure leaves nothing partial.
+ErrorNumber WriteOutputFile(const std::string& name, const std::string& inputPath, std::string_view header,
+                            std::string_view pixels);
+
 // Banner, passes, end sequence; returns the exit code (0).
 int RunLoop(Terminal& terminal);
 

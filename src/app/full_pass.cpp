@@ -35,6 +35,9 @@ PassImages ComputeFullPass(std::string_view fileText, std::string_view option, c
   const PhotometricType type = PhotometricTypeOf(header.photometricType);
 
   PhotometricRecord record;
+  record.multiplier = header.multiplier;
+  record.verticalCount = header.verticalCount;
+  record.horizontalCount = header.horizontalCount;
   if ((images.error = CreatePhotometricLists(record, header.verticalCount, header.horizontalCount, availableBytes)))
     return images;
   const std::int32_t v = header.verticalCount;
@@ -49,9 +52,7 @@ PassImages ComputeFullPass(std::string_view fileText, std::string_view option, c
   }
 
   try {
-    ReadValueList(stream, v, record.verticalAngles);
-    ReadValueList(stream, header.horizontalCount, record.horizontalAngles);
-    ReadCandelaList(stream, v, header.multiplier, record.candela);
+    ReadRecordLists(stream, record);
 
     // Types A and B place vertical angles -90..90 into bins as angle + 90.
     SingleList placed = record.verticalAngles;

@@ -11,6 +11,14 @@
 
 namespace orbicand {
 
+FileImage ImageForOption(const PassImages& images, char option) {
+  switch (option) {
+    case '1': case '2': return {images.greyTiffHeader, images.greyPixels};
+    case '3': case '4': return {images.hdrHeader, images.hdrScanlines};
+    default: return {images.floatTiffHeader, images.floatPixels};
+  }
+}
+
 PassImages ComputePass(std::string_view fileText, std::string_view option, const LocalDateTime& now,
                        std::uint64_t availableBytes) {
   PassImages images;
@@ -32,9 +40,7 @@ PassImages ComputePass(std::string_view fileText, std::string_view option, const
     GreyProfile grey{};
     GreyRaster greyRaster;
 
-    ReadValueList(stream, record.verticalCount, record.verticalAngles);
-    ReadValueList(stream, record.horizontalCount, record.horizontalAngles);
-    ReadCandelaList(stream, record.verticalCount, record.multiplier, record.candela);
+    ReadRecordLists(stream, record);
 
     PlaceSamples(record.verticalCount, record.verticalAngles, record.candela, profile, bins);
     FillGaps(record.verticalCount, bins, profile);

@@ -27,6 +27,13 @@ struct PassImages {
 // the grey profile; the grey TIFF image; option "4" adjusts the profile; the
 // RGBE encoding, the HDR image and the float TIFF image. The option is
 // compared for exact equality.
+// The header and pixel strings that the option "1".."5" writes.
+struct FileImage {
+  std::string_view header;
+  std::string_view pixels;
+};
+FileImage ImageForOption(const PassImages& images, char option);
+
 PassImages ComputePass(std::string_view fileText, std::string_view option, const LocalDateTime& now,
                        std::uint64_t availableBytes);
 

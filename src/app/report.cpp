@@ -30,22 +30,6 @@ std::string Json(const std::string& utf8) {
   return out + "\"";
 }
 
-// Keyword values and names come from the file: shown as UTF-8, but raw for
-// JSON (which escapes what it must itself).
-std::string Utf8(const std::string& latin1) {
-  std::string out;
-  for (const char ch : latin1) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 128) {
-      out += ch;
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 std::string JsonArray(const std::vector<double>& values) {
   std::string s = "[";
   for (std::size_t k = 0; k < values.size(); ++k) s += (k ? "," : "") + Fmt(values[k], 9);
@@ -139,15 +123,15 @@ std::string TextReport(const std::string& name, const Lm63File& f, const Photome
 }
 
 std::string JsonReport(const std::string& name, const Lm63File& f, const Photometry& p) {
-  std::string s = "{\"file\":" + Json(Utf8(name));
-  s += ",\"version\":" + (f.versionLine.empty() ? std::string("null") : Json(Utf8(f.versionLine)));
+  std::string s = "{\"file\":" + Json(Latin1ToUtf8(name));
+  s += ",\"version\":" + (f.versionLine.empty() ? std::string("null") : Json(Latin1ToUtf8(f.versionLine)));
   s += ",\"keywords\":[";
   for (std::size_t k = 0; k < f.keywords.size(); ++k)
-    s += std::string(k ? "," : "") + "{\"key\":" + Json(Utf8(f.keywords[k].first)) + ",\"value\":" +
-         Json(Utf8(f.keywords[k].second)) + "}";
+    s += std::string(k ? "," : "") + "{\"key\":" + Json(Latin1ToUtf8(f.keywords[k].first)) + ",\"value\":" +
+         Json(Latin1ToUtf8(f.keywords[k].second)) + "}";
   s += "],\"otherLines\":[";
-  for (std::size_t k = 0; k < f.otherLines.size(); ++k) s += (k ? "," : "") + Json(Utf8(f.otherLines[k]));
-  s += "],\"tilt\":" + (f.hasTilt ? Json(Utf8(f.tilt)) : std::string("null"));
+  for (std::size_t k = 0; k < f.otherLines.size(); ++k) s += (k ? "," : "") + Json(Latin1ToUtf8(f.otherLines[k]));
+  s += "],\"tilt\":" + (f.hasTilt ? Json(Latin1ToUtf8(f.tilt)) : std::string("null"));
   if (f.hasTiltTable)
     s += ",\"tiltTable\":{\"geometry\":" + std::to_string(f.tiltTable.geometry) + ",\"angles\":" +
          JsonArray(f.tiltTable.angles) + ",\"factors\":" + JsonArray(f.tiltTable.factors) + "}";
@@ -175,7 +159,7 @@ std::string JsonReport(const std::string& name, const Lm63File& f, const Photome
     s += ",\"photometry\":null";
   }
   s += ",\"warnings\":[";
-  for (std::size_t k = 0; k < f.warnings.size(); ++k) s += (k ? "," : "") + Json(Utf8(f.warnings[k]));
+  for (std::size_t k = 0; k < f.warnings.size(); ++k) s += (k ? "," : "") + Json(Latin1ToUtf8(f.warnings[k]));
   return s + "]}";
 }
 

@@ -46,8 +46,9 @@ Lm63File ReadLm63(std::string_view text);
 
 namespace orbicand {
 
-// IES files are 8-bit text, in practice Latin-1: shown as UTF-8, with control
-// bytes (below 32, and 127) shown as \xNN.
+// IES files are 8-bit text, in practice Latin-1.
+std::string Latin1ToUtf8(std::string_view latin1);
+// Shown as UTF-8, with control bytes (below 32, and 127) shown as \xNN.
 std::string ShowableText(std::string_view latin1);
 
 }  // namespace orbicand

@@ -74,4 +74,10 @@ void ReadCandelaList(TokenStream& stream, std::int32_t count, float multiplier, 
   EndRead(read, stream);
 }
 
+void ReadRecordLists(TokenStream& stream, PhotometricRecord& record) {
+  ReadValueList(stream, record.verticalCount, record.verticalAngles);
+  ReadValueList(stream, record.horizontalCount, record.horizontalAngles);
+  ReadCandelaList(stream, record.verticalCount, record.multiplier, record.candela);
+}
+
 }  // namespace orbicand

@@ -59,4 +59,8 @@ ErrorNumber CreatePhotometricLists(PhotometricRecord& record, std::int32_t verti
 void ReadValueList(TokenStream& stream, std::int32_t count, SingleList& list);
 void ReadCandelaList(TokenStream& stream, std::int32_t count, float multiplier, SingleList& list);
 
+// The vertical angles, the horizontal angles and the first plane's candela
+// values, in that order, into lists created for the record's counts.
+void ReadRecordLists(TokenStream& stream, PhotometricRecord& record);
+
 }  // namespace orbicand

@@ -29,15 +29,21 @@ std::string ChooseInputFileFromLine(Terminal& terminal) {
   }
 }
 
-void ShowInformationAsText(Terminal& terminal, std::string_view text, std::string_view caption) {
-  std::string out = "[ " + ShowableName(caption) + " ]\n";
+std::vector<std::string> ShowableLines(std::string_view text) {
+  std::vector<std::string> lines;
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = text.find("\r\n", start);
-    out += "  " + ShowableName(text.substr(start, end == std::string_view::npos ? end : end - start)) + "\n";
+    lines.push_back(ShowableName(text.substr(start, end == std::string_view::npos ? end : end - start)));
     if (end == std::string_view::npos) break;
     start = end + 2;
   }
+  return lines;
+}
+
+void ShowInformationAsText(Terminal& terminal, std::string_view text, std::string_view caption) {
+  std::string out = "[ " + ShowableName(caption) + " ]\n";
+  for (const std::string& line : ShowableLines(text)) out += "  " + line + "\n";
   out += "[ OK ]\n";
   terminal.PlainOutput(out);
   terminal.ReadInputLine();

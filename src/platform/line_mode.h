@@ -5,10 +5,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal.h"
 
 namespace orbicand {
+
+// The lines of a text joined by CR LF, each shown with its control bytes escaped.
+std::vector<std::string> ShowableLines(std::string_view text);
 
 // One line is the path, completed against the current folder; an empty line
 // or the end of input cancels ("*.ies"). A path over 255 characters is refused

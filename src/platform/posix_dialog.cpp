@@ -69,8 +69,6 @@ std::string Fit(const std::string& text, int width) {
   return "..." + text.substr(text.size() - static_cast<std::size_t>(std::max(0, width - 3)));
 }
 
-std::string At(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
-
 class DialogView {
  public:
   explicit DialogView(Terminal& t) : t_(t), folder_(CurrentFolder()), pattern_(FilterPart(1)) { Reload(); }
@@ -176,24 +174,24 @@ class DialogView {
     if (selected_ < top_) top_ = selected_;
     if (selected_ >= top_ + listRows) top_ = selected_ - listRows + 1;
     std::string s = "\x1b[?25l\x1b[0m\x1b[2J";
-    s += At(1, 1) + "\x1b[0;97;44m" + Fit(" " + std::string(kDialogTitle), cols) + "\x1b[0m";
-    s += At(2, 1) + Fit(" Look in: " + ShowableName(folder_), cols);
+    s += ScreenEncoder::CursorTo(1, 1) + "\x1b[0;97;44m" + Fit(" " + std::string(kDialogTitle), cols) + "\x1b[0m";
+    s += ScreenEncoder::CursorTo(2, 1) + Fit(" Look in: " + ShowableName(folder_), cols);
     for (int i = 0; i < listRows; ++i) {
       const int index = top_ + i;
       if (index >= static_cast<int>(entries_.size())) break;
       const Entry& e = entries_[static_cast<std::size_t>(index)];
       const std::string label = e.folder ? "[" + ShowableName(e.name) + "]" : ShowableName(e.name);
-      s += At(4 + i, 1);
+      s += ScreenEncoder::CursorTo(4 + i, 1);
       s += index == selected_ ? "\x1b[0;30;47m" : "\x1b[0m";
       s += Fit("  " + label, cols) + "\x1b[0m";
     }
-    if (entries_.empty()) s += At(4, 1) + "  (no matching files)";
-    s += At(rows - 3, 1) + "\x1b[0;93m" + Fit(" " + message_, cols) + "\x1b[0m";
+    if (entries_.empty()) s += ScreenEncoder::CursorTo(4, 1) + "  (no matching files)";
+    s += ScreenEncoder::CursorTo(rows - 3, 1) + "\x1b[0;93m" + Fit(" " + message_, cols) + "\x1b[0m";
     const std::string shown = ShowableName(name_);
-    s += At(rows - 2, 1) + " File name:     " + (fresh_ ? "\x1b[7m" + shown + "\x1b[0m" : shown);
-    s += At(rows - 1, 1) + " Files of type: " + FilterPart(0) + " (" + ShowableName(pattern_) + ")";
-    s += At(rows, 1) + "\x1b[2m" + Fit(" Enter: open/choose   Esc: cancel   Arrows, PgUp, PgDn, Home, End: move", cols) + "\x1b[0m";
-    s += At(rows - 2, 17 + static_cast<int>(shown.size())) + "\x1b[?25h";
+    s += ScreenEncoder::CursorTo(rows - 2, 1) + " File name:     " + (fresh_ ? "\x1b[7m" + shown + "\x1b[0m" : shown);
+    s += ScreenEncoder::CursorTo(rows - 1, 1) + " Files of type: " + FilterPart(0) + " (" + ShowableName(pattern_) + ")";
+    s += ScreenEncoder::CursorTo(rows, 1) + "\x1b[2m" + Fit(" Enter: open/choose   Esc: cancel   Arrows, PgUp, PgDn, Home, End: move", cols) + "\x1b[0m";
+    s += ScreenEncoder::CursorTo(rows - 2, 17 + static_cast<int>(shown.size())) + "\x1b[?25h";
     t_.Raw(s);
   }
 

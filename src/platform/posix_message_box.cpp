@@ -7,26 +7,9 @@
 #include "showable.h"
 
 namespace orbicand {
-namespace {
-
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find("\r\n", start);
-    lines.push_back(ShowableName(text.substr(start, end == std::string_view::npos ? end : end - start)));
-    if (end == std::string_view::npos) break;
-    start = end + 2;
-  }
-  return lines;
-}
-
-std::string At(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
-
-}  // namespace
 
 void ShowInformationBox(Terminal& terminal, std::string_view text, std::string_view caption) {
-  const std::vector<std::string> lines = SplitLines(text);
+  const std::vector<std::string> lines = ShowableLines(text);
   const std::string title = ShowableName(caption);
   if (!terminal.Interactive()) {
     ShowInformationAsText(terminal, text, caption);
@@ -48,16 +31,16 @@ void ShowInformationBox(Terminal& terminal, std::string_view text, std::string_v
 
   terminal.EnterOverlay();
   std::string s = "\x1b[?25l\x1b[0;30;47m";
-  s += At(top, left) + "\x1b[0;97;44m" + fit(" i  " + title).insert(0, " ") + " " + "\x1b[0;30;47m";
+  s += ScreenEncoder::CursorTo(top, left) + "\x1b[0;97;44m" + fit(" i  " + title).insert(0, " ") + " " + "\x1b[0;30;47m";
   int row = top + 1;
-  s += At(row++, left) + " " + fit("") + " ";
-  for (const auto& l : lines) s += At(row++, left) + " " + fit("  " + l) + " ";
-  s += At(row++, left) + " " + fit("") + " ";
+  s += ScreenEncoder::CursorTo(row++, left) + " " + fit("") + " ";
+  for (const auto& l : lines) s += ScreenEncoder::CursorTo(row++, left) + " " + fit("  " + l) + " ";
+  s += ScreenEncoder::CursorTo(row++, left) + " " + fit("") + " ";
   const std::string ok = "[  OK  ]";
   const int okLeft = left + (width - static_cast<int>(ok.size())) / 2;
-  s += At(row, left) + " " + fit("") + " " + At(row, okLeft) + "\x1b[0;97;40m" + ok + "\x1b[0;30;47m";
+  s += ScreenEncoder::CursorTo(row, left) + " " + fit("") + " " + ScreenEncoder::CursorTo(row, okLeft) + "\x1b[0;97;40m" + ok + "\x1b[0;30;47m";
   ++row;
-  s += At(row, left) + " " + fit("") + " " + "\x1b[0m";
+  s += ScreenEncoder::CursorTo(row, left) + " " + fit("") + " " + "\x1b[0m";
   terminal.Raw(s);
   for (;;) {
     const std::optional<Key> key = terminal.ReadKey();

@@ -138,8 +138,14 @@ class PosixTerminal final : public Terminal {
   }
   void Raw(std::string_view bytes) override { Emit(std::string(bytes)); }
 
-  int Rows() const override { return Size().ws_row > 0 ? Size().ws_row : 25; }
-  int Columns() const override { return Size().ws_col > 0 ? Size().ws_col : 80; }
+  int Rows() const override {
+    const winsize w = Size();
+    return w.ws_row > 0 ? w.ws_row : 25;
+  }
+  int Columns() const override {
+    const winsize w = Size();
+    return w.ws_col > 0 ? w.ws_col : 80;
+  }
 
   void PlainOutput(std::string_view text) override { Emit(std::string(text)); }
 

@@ -23,6 +23,10 @@ std::string ScreenEncoder::ColourSequence(int foreground, int background) {
   return s;
 }
 
+std::string ScreenEncoder::CursorTo(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
 void ScreenEncoder::ClearScreen() {
   if (ansi_) out_ += ColourSequence(foreground_, background_) + "\x1b[2J\x1b[H";
   column_ = 1;

@@ -32,6 +32,9 @@ class ScreenEncoder {
   int Foreground() const { return foreground_; }
   int Background() const { return background_; }
 
+  // The sequence that puts the cursor at a row and column (from 1).
+  static std::string CursorTo(int row, int column);
+
   // The SGR sequence for a console colour pair (index 16 or more: unchanged).
   static std::string ColourSequence(int foreground, int background);
 

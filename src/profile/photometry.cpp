@@ -81,6 +81,8 @@ Planes SortedPlanes(const Lm63File& f) {
   return p;
 }
 
+PolarCurves CurvesOf(const Lm63File& f, const Planes& sorted);
+
 }  // namespace
 
 const char* SymmetryName(Symmetry s) {
@@ -189,11 +191,11 @@ Photometry ComputePhotometry(const Lm63File& f) {
       }
     }
   }
-  const PolarCurves curves = ComputePolarCurves(f);
-  p.plane0 = Spread{SpreadAngle(curves.angles0, curves.right0, curves.left0, 0.5),
-                    SpreadAngle(curves.angles0, curves.right0, curves.left0, 0.1)};
-  p.plane90 = Spread{SpreadAngle(curves.angles90, curves.right90, curves.left90, 0.5),
-                     SpreadAngle(curves.angles90, curves.right90, curves.left90, 0.1)};
+  p.curves = CurvesOf(f, sorted);
+  const PolarCurves& c = p.curves;
+  p.plane0 = Spread{SpreadAngle(c.angles0, c.right0, c.left0, 0.5), SpreadAngle(c.angles0, c.right0, c.left0, 0.1)};
+  p.plane90 = Spread{SpreadAngle(c.angles90, c.right90, c.left90, 0.5),
+                     SpreadAngle(c.angles90, c.right90, c.left90, 0.1)};
   p.absolute = f.lumensPerLamp == -1;
   if (!p.absolute) {
     // The multiplier already scales the candela values to the rated lamps.
@@ -205,9 +207,14 @@ Photometry ComputePhotometry(const Lm63File& f) {
 }
 
 PolarCurves ComputePolarCurves(const Lm63File& f) {
+  if (!f.complete || f.candela.empty() || f.verticalAngles.empty()) return {};
+  return CurvesOf(f, SortedPlanes(f));
+}
+
+namespace {
+
+PolarCurves CurvesOf(const Lm63File& f, const Planes& sorted) {
   PolarCurves c;
-  if (!f.complete || f.candela.empty() || f.verticalAngles.empty()) return c;
-  const Planes sorted = SortedPlanes(f);
   const std::vector<double>& h = sorted.angles;
   const std::vector<std::vector<double>>& planes = sorted.candela;
   const std::vector<double>& v = f.verticalAngles;
@@ -240,5 +247,7 @@ PolarCurves ComputePolarCurves(const Lm63File& f) {
   c.left90 = PlaneCurve(h, planes, 270);
   return c;
 }
+
+}  // namespace
 
 }  // namespace orbicand

@@ -15,6 +15,15 @@ struct Spread {
   double field = 0;  // the same at 10 %
 };
 
+// The two plane pairs of a polar diagram: intensity (candela, multiplier
+// applied) by angle from the photometric axis, on the right (0 plane / 90
+// plane) and left (180 / 270) of the axis. Types A and B: the horizontal-0
+// plane across the vertical angles, and the vertical-0 cross-section.
+struct PolarCurves {
+  std::vector<double> angles0, right0, left0;
+  std::vector<double> angles90, right90, left90;
+};
+
 struct Photometry {
   bool valid = false;         // the file held a complete table
   double peak = 0;            // candela, multiplier applied
@@ -28,18 +37,10 @@ struct Photometry {
   Spread plane0;              // the 0-180 plane (types A, B: the horizontal-0 plane)
   Spread plane90;             // the 90-270 plane (types A, B: the vertical-0 cross-section)
   std::string symmetry;       // in words
+  PolarCurves curves;         // the plane pairs the spreads are measured on
 };
 
 Photometry ComputePhotometry(const Lm63File& file);
-
-// The two plane pairs of a polar diagram: intensity (candela, multiplier
-// applied) by angle from the photometric axis, on the right (0 plane / 90
-// plane) and left (180 / 270) of the axis. Types A and B: the horizontal-0
-// plane across the vertical angles, and the vertical-0 cross-section.
-struct PolarCurves {
-  std::vector<double> angles0, right0, left0;
-  std::vector<double> angles90, right90, left90;
-};
 PolarCurves ComputePolarCurves(const Lm63File& file);
 
 // The full angle of the beam in one plane: from the peak of the curve across
