@@ -33,10 +33,7 @@ std::string GeneratedFile(std::size_t megabytes) {
 PhotometricRecord ReadRecord(const std::string& text) {
   TokenStream stream = PrepareIesText(text);
   const PhotometricHeader h = ReadPhotometricHeader(stream);
-  PhotometricRecord r;
-  r.multiplier = h.multiplier;
-  r.verticalCount = h.verticalCount;
-  r.horizontalCount = h.horizontalCount;
+  PhotometricRecord r = RecordFor(h);
   CreatePhotometricLists(r, h.verticalCount, h.horizontalCount, UINT64_MAX);
   ReadRecordLists(stream, r);
   return r;

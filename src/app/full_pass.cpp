@@ -34,10 +34,7 @@ PassImages ComputeFullPass(std::string_view fileText, std::string_view option, c
   const PhotometricHeader header = ReadPhotometricHeader(stream);
   const PhotometricType type = PhotometricTypeOf(header.photometricType);
 
-  PhotometricRecord record;
-  record.multiplier = header.multiplier;
-  record.verticalCount = header.verticalCount;
-  record.horizontalCount = header.horizontalCount;
+  PhotometricRecord record = RecordFor(header);
   if ((images.error = CreatePhotometricLists(record, header.verticalCount, header.horizontalCount, availableBytes)))
     return images;
   const std::int32_t v = header.verticalCount;

@@ -25,10 +25,7 @@ PassImages ComputePass(std::string_view fileText, std::string_view option, const
   TokenStream stream = PrepareIesText(fileText);
   const PhotometricHeader header = ReadPhotometricHeader(stream);
 
-  PhotometricRecord record;
-  record.multiplier = header.multiplier;
-  record.verticalCount = header.verticalCount;
-  record.horizontalCount = header.horizontalCount;
+  PhotometricRecord record = RecordFor(header);
   if ((images.error = CreatePhotometricLists(record, header.verticalCount, header.horizontalCount, availableBytes)))
     return images;
 

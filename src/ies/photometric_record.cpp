@@ -18,6 +18,14 @@ PhotometricHeader ReadPhotometricHeader(TokenStream& stream) {
   return header;
 }
 
+PhotometricRecord RecordFor(const PhotometricHeader& header) {
+  PhotometricRecord record;
+  record.multiplier = header.multiplier;
+  record.verticalCount = header.verticalCount;
+  record.horizontalCount = header.horizontalCount;
+  return record;
+}
+
 std::uint64_t ListBytesFor(std::int32_t count) {
   return count < 0 ? 0 : (static_cast<std::uint64_t>(count) + 1) * sizeof(float);
 }

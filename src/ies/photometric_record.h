@@ -41,6 +41,9 @@ inline constexpr std::uint64_t kFixedPassBytes = 720ull * 360 * 4 + 720ull * 360
 
 PhotometricHeader ReadPhotometricHeader(TokenStream& stream);
 
+// A record holding the header's multiplier and counts, its lists not yet created.
+PhotometricRecord RecordFor(const PhotometricHeader& header);
+
 // Memory the record's lists and the sample bin list of a pass need.
 std::uint64_t ListBytesFor(std::int32_t count);
 
