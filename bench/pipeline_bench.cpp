@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/full_pass.h"
 #include "app/pass.h"
 #include "ies/photometric_record.h"
 #include "ies/token_stream.h"

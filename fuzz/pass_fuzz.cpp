@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/full_pass.h"
+#include "app/identity.h"
 #include "app/pass.h"
 #include "image/hdr_writer.h"
 
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (a.greyPixels.size() != 259200 || a.floatPixels.size() != 1036800) std::abort();
-  if ((!full && a.hdrScanlines.size() != 18720) || a.hdrHeader != BuildHdrHeader()) std::abort();
+  if ((!full && a.hdrScanlines.size() != 18720) || a.hdrHeader != BuildHdrHeader(kWebAddress)) std::abort();
   CheckTiff(a.greyTiffHeader, 16, 259200);
   CheckTiff(a.floatTiffHeader, 17, 1036800);
   const PassImages b = pass();

@@ -2,7 +2,7 @@
 
 #include "app/identity.h"
 #include "platform/message_box.h"
-#include "showable.h"
+#include "common/showable.h"
 
 #ifndef ORBICAND_COMPILER
 #define ORBICAND_COMPILER "unknown compiler"
@@ -107,21 +107,18 @@ std::string ReadLine(Terminal& t) {
   return line;
 }
 
+std::vector<std::string> MenuLines() {
+  std::vector<std::string> lines = {" [0] Quit"};
+  for (const MapKind& kind : kMapKinds) {
+    lines.push_back(" [" + std::string(kind.menuKey) + "] " + std::string(kind.menuTitle) + " (*" +
+                    std::string(kind.ending) + ")");
+    lines.push_back("     " + std::string(kind.menuUse));
+  }
+  return lines;
+}
+
 std::string ReadMenuOption(Terminal& t) {
-  static const char* const kMenu[] = {
-      " [0] Quit",
-      " [1] Convert Candela to 8-bit spherical linear (*.tif)",
-      "     to use as Gobo or Mask [v: light at bottom].",
-      " [2] Convert Candela to 8-bit spherical with Gamma 2.2 (*_G.tif)",
-      "     to use as Gobo or Mask [v: light at bottom].",
-      " [3] Convert Candela values to 96-bit spherical (*.hdr)",
-      "     to use for IBL [^: light on top].",
-      " [4] Convert Candela values to 96-bit spherical (*_CA.hdr)",
-      "     with adjusted Candela values to use for IBL [^: light on top].",
-      " [5] Convert to 32-bit monochrome single float (*_32.tif)",
-      "     with true Candela values.",
-  };
-  for (const char* line : kMenu) {
+  for (const std::string& line : MenuLines()) {
     t.WriteText(line);
     t.NewLine();
   }
@@ -130,27 +127,14 @@ std::string ReadMenuOption(Terminal& t) {
   return FirstField(ReadLine(t));
 }
 
-void ShowCreated(Terminal& t, std::string_view option, std::string_view name) {
-  struct Report {
-    const char* option;
-    const char* first;
-    const char* second;
-  };
-  static const Report kReports[] = {
-      {"1", ">> Created ", "   as 8-bit greyscale Gobo/Mask."},
-      {"2", ">> Created ", "   as 8-bit greyscale Gobo/Mask with Gamma 2.2."},
-      {"3", ">> Created ", "   as 96-bit HDRI."},
-      {"4", ">> Created ", "   as 96-bit HDRI with Candela adjusted."},
-      {"5", ">>> Created ", "    as 32-bit single float greyscale file."},
-  };
-  for (const Report& r : kReports) {
-    if (option != r.option) continue;
-    t.NewLine();
-    t.WriteText(r.first + ShowableName(name));
-    t.NewLine();
-    t.WriteText(r.second);
-    t.NewLine();
-  }
+void ShowCreated(Terminal& t, const MapKind& kind, std::string_view name) {
+  // "as" stands under "Created".
+  const std::string mark = std::string(kind.createdMark) + "Created ";
+  t.NewLine();
+  t.WriteText(mark + ShowableName(name));
+  t.NewLine();
+  t.WriteText(std::string(kind.createdMark.size(), ' ') + "as " + std::string(kind.description) + ".");
+  t.NewLine();
 }
 
 void ShowRule(Terminal& t, char mark) {
@@ -173,7 +157,7 @@ void ShowErrorScreen(Terminal& t, std::string_view heading, ErrorNumber number) 
   t.SetColours(15, 0);
   t.NewLine();
   WriteCentred(t, "Error Number " + std::to_string(number));
-  if (number == 53) {
+  if (number == error::kFileNotFound) {
     WriteCentred(t, " IES File not found.");
     t.NewLine();
   }

@@ -4,8 +4,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "numeric.h"
+#include "app/map_kinds.h"
+#include "common/errors.h"
 #include "platform/terminal.h"
 
 namespace orbicand {
@@ -18,6 +20,9 @@ std::string CentreText(std::string_view text);
 // up to the first comma less trailing blanks; "0" when empty.
 std::string FirstField(std::string_view line);
 
+// The menu, one line each: Quit, then two lines per map kind.
+std::vector<std::string> MenuLines();
+
 // The five lines of the closing box joined by CR LF, cut to 254 characters.
 std::string ClosingBoxText(int version);
 std::string ClosingBoxCaption(std::string_view title);
@@ -28,7 +33,7 @@ void ShowBanner(Terminal& t, std::string_view title);
 // input ends the entry.
 std::string ReadLine(Terminal& t);
 std::string ReadMenuOption(Terminal& t);
-void ShowCreated(Terminal& t, std::string_view option, std::string_view name);
+void ShowCreated(Terminal& t, const MapKind& kind, std::string_view name);
 void ShowRule(Terminal& t, char mark);
 void ShowInvalidOption(Terminal& t, std::string_view option);
 void ShowErrorScreen(Terminal& t, std::string_view heading, ErrorNumber number);

@@ -1,37 +1,61 @@
 #include "app/convert.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 #include "app/driver.h"
-#include "app/full_pass.h"
+#include "app/identity.h"
 #include "app/pass.h"
 #include "app/report.h"
 #include "ies/lm63.h"
 #include "image/polar_svg.h"
-#include "profile/photometry.h"
+#include "platform/clock.h"
 #include "platform/files.h"
+#include "profile/photometry.h"
 
 namespace orbicand {
+namespace {
 
-const std::vector<MapKind>& MapKinds() {
-  static const std::vector<MapKind> kinds = {
-      {"1", "--gobo", ".tif", "8-bit greyscale Gobo/Mask"},
-      {"2", "--gobo-gamma", "_G.tif", "8-bit greyscale Gobo/Mask with Gamma 2.2"},
-      {"3", "--hdr", ".hdr", "96-bit HDRI"},
-      {"4", "--hdr-adjusted", "_CA.hdr", "96-bit HDRI with Candela adjusted"},
-      {"5", "--float", "_32.tif", "32-bit single float greyscale file"},
-  };
-  return kinds;
+constexpr std::string_view kProgram = "orbicand-convert: ";
+constexpr std::size_t kKindCount = std::size(kMapKinds);
+
+// The value of --output-dir, from "--output-dir=DIR" or the next argument.
+bool TakeOutputDir(const std::vector<std::string>& args, std::size_t& i, ParseResult& r) {
+  const std::string& a = args[i];
+  constexpr std::string_view kJoined = "--output-dir=";
+  if (a.rfind(kJoined, 0) == 0) {
+    r.settings.outputDir = a.substr(kJoined.size());
+  } else if (i + 1 < args.size()) {
+    r.settings.outputDir = args[++i];
+  } else {
+    r.error = "option " + a + " needs a folder";
+    return false;
+  }
+  if (r.settings.outputDir.empty()) {
+    r.error = "the output folder name is empty";
+    return false;
+  }
+  return true;
 }
+
+// The map kind a flag names ("-3" or "--hdr"), if any.
+std::optional<std::size_t> KindForFlag(std::string_view flag) {
+  for (std::size_t k = 0; k < kKindCount; ++k)
+    if (flag == kMapKinds[k].longFlag || flag == "-" + std::string(kMapKinds[k].menuKey)) return k;
+  return std::nullopt;
+}
+
+}  // namespace
 
 ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
   ParseResult r;
-  bool selected[6] = {};
+  std::array<bool, kKindCount> selected{};
   bool onlyFiles = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -47,37 +71,23 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
     if (a == "--info") { r.settings.info = true; continue; }
     if (a == "--json") { r.settings.json = true; continue; }
     if (a == "--plot") { r.settings.plot = true; continue; }
-    if (a == "--all") { std::fill(std::begin(selected), std::end(selected), true); continue; }
+    if (a == "--all") { selected.fill(true); continue; }
     if (a == "--output-dir" || a == "-o" || a.rfind("--output-dir=", 0) == 0) {
-      if (a.size() > 13 && a[12] == '=') {
-        r.settings.outputDir = a.substr(13);
-      } else if (i + 1 < args.size()) {
-        r.settings.outputDir = args[++i];
-      } else {
-        r.error = "option " + a + " needs a folder";
-        return r;
-      }
-      if (r.settings.outputDir.empty()) { r.error = "the output folder name is empty"; return r; }
+      if (!TakeOutputDir(args, i, r)) return r;
       continue;
     }
-    bool known = false;
-    for (const MapKind& k : MapKinds()) {
-      if (a == k.longFlag || a == std::string("-") + k.option) {
-        selected[k.option[0] - '0'] = true;
-        known = true;
-      }
-    }
-    if (!known) { r.error = "unknown option " + ShowableName(a); return r; }
+    const std::optional<std::size_t> kind = KindForFlag(a);
+    if (!kind) { r.error = "unknown option " + ShowableName(a); return r; }
+    selected[*kind] = true;
   }
   if (r.settings.help || r.settings.version) return r;
   if (r.settings.inputs.empty()) { r.error = "no IES file given"; return r; }
   if (r.settings.json && !r.settings.info) { r.error = "--json goes with --info"; return r; }
-  bool any = false;
-  for (int k = 1; k <= 5; ++k) any = any || selected[k];
+  const bool any = std::find(selected.begin(), selected.end(), true) != selected.end();
   // With a report or a plot asked for, maps are written only when named.
   const bool mapsByDefault = !r.settings.info && !r.settings.plot;
-  for (int k = 1; k <= 5; ++k)
-    if (selected[k] || (!any && mapsByDefault)) r.settings.options.push_back(std::string(1, static_cast<char>('0' + k)));
+  for (std::size_t k = 0; k < kKindCount; ++k)
+    if (selected[k] || (!any && mapsByDefault)) r.settings.options.push_back(kMapKinds[k].option);
   return r;
 }
 
@@ -89,47 +99,26 @@ std::string ConvertOutputName(const std::string& input, std::string_view ending,
     if (tail == ".ies") name.resize(name.size() - 4);
   }
   name.append(ending);
-  if (!outputDir.empty()) {
-    const std::size_t slash = name.find_last_of('/');
-    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    name = outputDir + (outputDir.back() == '/' ? "" : "/") + base;
-  }
-  return name;
-}
-
-std::string_view ErrorCause(ErrorNumber number) {
-  switch (number) {
-    case 5: return "invalid parameter";
-    case 7: return "not enough memory for the lists of this file";
-    case 9: return "a count in the file is negative or too large";
-    case 51: return "bad format, access code, data, command or length";
-    case 53: return "the input file does not exist";
-    case 57: return "invalid handle";
-    case 61: return "disk full";
-    case 62: return "end of file reached";
-    case 64: return "the name is empty or contains \"*\" or \"?\"";
-    case 67: return "too many open files";
-    case 68: return "no such drive or device";
-    case 70: return "access denied, write protected or locked";
-    case 71: return "drive not ready";
-    case 72: return "media, seek, sector or device fault";
-    case 74: return "not the same device";
-    case 76: return "a folder of the path does not exist";
-    default: return "the file services failed";
-  }
+  if (outputDir.empty()) return name;
+  namespace fs = std::filesystem;
+  return (fs::path(outputDir) / fs::path(name).filename()).string();
 }
 
 std::string ConvertHelpText() {
+  constexpr std::size_t kFlagColumn = 17;
+  std::string maps;
+  for (const MapKind& kind : kMapKinds) {
+    std::string flag(kind.longFlag);
+    flag.resize(std::max(kFlagColumn, flag.size() + 1), ' ');
+    maps += "  -" + std::string(kind.menuKey) + ", " + flag + std::string(kind.helpSummary) + ", NAME" +
+            std::string(kind.ending) + (kind.helpNote.empty() ? "" : " (" + std::string(kind.helpNote) + ")") + "\n";
+  }
   return
       "Usage: orbicand-convert [OPTIONS] FILE...\n"
       "Converts IES LM-63 photometric files to 720 x 360 spherical maps.\n"
       "\n"
-      "Maps (any combination; all five when none is given):\n"
-      "  -1, --gobo           8-bit linear grey TIFF, NAME.tif (light at the bottom)\n"
-      "  -2, --gobo-gamma     8-bit grey TIFF through the power 2.2, NAME_G.tif\n"
-      "  -3, --hdr            Radiance RGBE with true candela, NAME.hdr (light on top)\n"
-      "  -4, --hdr-adjusted   Radiance RGBE scaled so the peak is 2.71828, NAME_CA.hdr\n"
-      "  -5, --float          32-bit float grey TIFF with true candela, NAME_32.tif\n"
+      "Maps (any combination; all five when none is given):\n" +
+      maps +
       "      --all            all five maps\n"
       "\n"
       "Full-sphere maps:\n"
@@ -167,53 +156,162 @@ struct FileOutcome {
   bool failed = false;
 };
 
-FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const ConvertIo& io) {
-  FileOutcome o;
-  auto fail = [&](const std::string& name, ErrorNumber e) {
-    o.failed = true;
-    o.errLines.push_back("orbicand-convert: " + ShowableName(name) + ": error " + std::to_string(e) + ": " +
-                         std::string(ErrorCause(e)));
-  };
-  std::string text;
-  if (const ErrorNumber e = LoadInputFile(input, text)) { fail(input, e); return o; }
-  if (s.info || s.plot) {
-    const Lm63File file = ReadLm63(text);
-    const Photometry photometry = ComputePhotometry(file);
-    if (s.info) o.outLines.push_back(s.json ? JsonReport(input, file, photometry) : TextReport(input, file, photometry));
-    if (s.plot) {
-      const std::string output = ConvertOutputName(input, "_polar.svg", s.outputDir);
-      const std::string caption = LuminaireName(file, input);
-      if (!photometry.valid) {
-        o.failed = true;
-        o.errLines.push_back("orbicand-convert: " + ShowableName(input) + ": no complete candela table to plot");
-      } else if (const ErrorNumber e = WriteOutputFile(output, input, "", BuildPolarSvg(photometry.curves, caption, photometry.peak))) {
-        fail(output, e);
-      } else if (!s.quiet) {
-        o.outLines.push_back("Created " + ShowableName(output) + " as polar candela diagram.");
-      }
-    }
+std::string ErrorLine(const std::string& name, ErrorNumber e) {
+  return std::string(kProgram) + ShowableName(name) + ": error " + std::to_string(e) + ": " +
+         std::string(ErrorCause(e));
+}
+
+// What one file's conversion reports, built while it runs.
+class FileReport {
+ public:
+  void Fail(const std::string& name, ErrorNumber e) { FailWith(ErrorLine(name, e)); }
+  void FailWith(std::string line) {
+    outcome_.failed = true;
+    outcome_.errLines.push_back(std::move(line));
   }
+  void Say(std::string line) { outcome_.outLines.push_back(std::move(line)); }
+  FileOutcome Take() { return std::move(outcome_); }
+
+ private:
+  FileOutcome outcome_;
+};
+
+// --info and --plot: the strict reader's view of the file.
+void ReportAndPlot(const std::string& input, const std::string& text, const ConvertSettings& s, FileReport& report) {
+  const Lm63File file = ReadLm63(text);
+  const Photometry photometry = ComputePhotometry(file);
+  if (s.info) report.Say(s.json ? JsonReport(input, file, photometry) : TextReport(input, file, photometry));
+  if (!s.plot) return;
+  const std::string output = ConvertOutputName(input, "_polar.svg", s.outputDir);
+  if (!photometry.valid) {
+    report.FailWith(std::string(kProgram) + ShowableName(input) + ": no complete candela table to plot");
+    return;
+  }
+  const std::string svg = BuildPolarSvg(photometry.curves, LuminaireName(file, input), photometry.peak);
+  if (const ErrorNumber e = WriteOutputFile(output, input, svg, {})) {
+    report.Fail(output, e);
+  } else if (!s.quiet) {
+    report.Say("Created " + ShowableName(output) + " as polar candela diagram.");
+  }
+}
+
+// The chosen maps: the file's intensities are computed once, then each map's
+// image is built and written in turn.
+template <typename Intensities, typename Build>
+void WriteMaps(const std::string& input, const Intensities& intensities, Build build, const ConvertSettings& s,
+               FileReport& report) {
+  if (intensities.error) {
+    report.Fail(input, intensities.error);
+    return;
+  }
+  const std::string prefix = s.allPlanes ? std::string(kFullSphereEnding) : "";
+  for (const MapOption option : s.options) {
+    const MapKind& kind = KindOf(option);
+    const MapImage image = build(kind.encoding, intensities);
+    if (image.error) {
+      report.Fail(input, image.error);
+      return;
+    }
+    const std::string output = ConvertOutputName(input, prefix + std::string(kind.ending), s.outputDir);
+    if (const ErrorNumber e = WriteOutputFile(output, input, image.bytes, {})) {
+      report.Fail(output, e);
+      continue;
+    }
+    if (!s.quiet) report.Say("Created " + ShowableName(output) + " as " + std::string(kind.description) + ".");
+  }
+}
+
+FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const ConvertIo& io) {
+  FileReport report;
+  std::string text;
+  if (const ErrorNumber e = LoadInputFile(input, text)) {
+    report.Fail(input, e);
+    return report.Take();
+  }
+  if (s.info || s.plot) ReportAndPlot(input, text, s, report);
+  if (s.options.empty()) return report.Take();
+
   const LocalDateTime now = io.clock ? io.clock() : ReadLocalClock();
   const std::uint64_t memory = io.availableMemory ? io.availableMemory() : UINT64_MAX;
-  for (const std::string& option : s.options) {
-    const MapKind& kind = MapKinds()[static_cast<std::size_t>(option[0] - '1')];
-    PassImages images = s.allPlanes ? ComputeFullPass(text, option, now, memory) : ComputePass(text, option, now, memory);
-    if (images.error) { fail(input, images.error); return o; }
-    const std::string ending = std::string(s.allPlanes ? "_full" : "") + kind.ending;
-    const std::string output = ConvertOutputName(input, ending, s.outputDir);
-    const FileImage image = ImageForOption(images, option[0]);
-    if (const ErrorNumber e = WriteOutputFile(output, input, image.header, image.pixels)) { fail(output, e); continue; }
-    if (!s.quiet) o.outLines.push_back("Created " + ShowableName(output) + " as " + kind.description + ".");
+  if (s.allPlanes) {
+    WriteMaps(input, ComputeSphereProfile(text, memory),
+              [&](MapEncoding e, const SphereProfile& p) { return BuildSphereImage(e, p, now); }, s, report);
+  } else {
+    WriteMaps(input, ComputePassProfile(text, memory),
+              [&](MapEncoding e, const PassProfile& p) { return BuildPassImage(e, p, now); }, s, report);
   }
-  return o;
+  return report.Take();
 }
+
+// Files are converted on all cores; their messages come out in input order as
+// soon as every earlier file has reported.
+class OrderedConversion {
+ public:
+  OrderedConversion(const ConvertSettings& s, const ConvertIo& io) : s_(s), io_(io), outcomes_(s.inputs.size()) {}
+
+  // Returns true when any file failed.
+  bool Run() {
+    const std::size_t total = s_.inputs.size();
+    unsigned threads = io_.threads ? io_.threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, total));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back([this] { Work(false); });
+    // The main thread converts too, and reports as results land.
+    Work(true);
+    ReportReady(true);
+    for (auto& t : pool) t.join();
+    return anyFailed_;
+  }
+
+ private:
+  void Work(bool reports) {
+    for (std::size_t i; (i = next_.fetch_add(1)) < s_.inputs.size();) {
+      FileOutcome o = ConvertOne(s_.inputs[i], s_, io_);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        outcomes_[i] = std::move(o);
+        ready_.notify_all();
+      }
+      if (reports) ReportReady(false);
+    }
+  }
+
+  // Reports every finished file in order; with `wait`, waits for all of them.
+  void ReportReady(bool wait) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (reported_ < outcomes_.size()) {
+      if (!outcomes_[reported_]) {
+        if (!wait) return;
+        ready_.wait(lock, [&] { return outcomes_[reported_].has_value(); });
+      }
+      FileOutcome o = std::move(*outcomes_[reported_]);
+      outcomes_[reported_].reset();
+      ++reported_;
+      lock.unlock();
+      for (const auto& line : o.outLines) io_.out(line);
+      for (const auto& line : o.errLines) io_.err(line);
+      anyFailed_ = anyFailed_ || o.failed;
+      if (io_.progress) io_.progress(reported_, outcomes_.size());
+      lock.lock();
+    }
+  }
+
+  const ConvertSettings& s_;
+  const ConvertIo& io_;
+  std::vector<std::optional<FileOutcome>> outcomes_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::atomic<std::size_t> next_{0};
+  std::size_t reported_ = 0;  // only the main thread reports
+  bool anyFailed_ = false;
+};
 
 }  // namespace
 
 int RunConvert(const std::vector<std::string>& args, const ConvertIo& io) {
   const ParseResult parsed = ParseConvertArguments(args);
   if (!parsed.error.empty()) {
-    io.err("orbicand-convert: " + parsed.error);
+    io.err(std::string(kProgram) + parsed.error);
     io.err("Try 'orbicand-convert --help'.");
     return 2;
   }
@@ -223,67 +321,16 @@ int RunConvert(const std::vector<std::string>& args, const ConvertIo& io) {
     return 0;
   }
   if (s.version) {
-    io.out("orbicand-convert 1.07 (LUXGLOBE v1.07)");
+    io.out("orbicand-convert " ORBICAND_VERSION_TEXT " (LUXGLOBE v" ORBICAND_VERSION_TEXT ")");
     return 0;
   }
-
   if (!s.outputDir.empty()) {
     if (const ErrorNumber e = MakeFolders(s.outputDir)) {
-      io.err("orbicand-convert: " + ShowableName(s.outputDir) + ": error " + std::to_string(e) + ": " +
-             std::string(ErrorCause(e)));
+      io.err(ErrorLine(s.outputDir, e));
       return 1;
     }
   }
-  const std::size_t total = s.inputs.size();
-  std::vector<std::optional<FileOutcome>> outcomes(total);
-  std::mutex mutex;
-  std::condition_variable ready;
-  std::atomic<std::size_t> nextIndex{0};
-  auto worker = [&] {
-    for (std::size_t i; (i = nextIndex.fetch_add(1)) < total;) {
-      FileOutcome o = ConvertOne(s.inputs[i], s, io);
-      std::lock_guard<std::mutex> lock(mutex);
-      outcomes[i] = std::move(o);
-      ready.notify_all();
-    }
-  };
-  unsigned threads = io.threads ? io.threads : std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::min<std::size_t>(threads, total));
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(worker);
-
-  // The main thread converts too, and reports in input order as results land.
-  bool anyFailed = false;
-  std::size_t reported = 0;
-  auto reportReady = [&](bool wait) {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (reported < total) {
-      if (!outcomes[reported]) {
-        if (!wait) return;
-        ready.wait(lock, [&] { return outcomes[reported].has_value(); });
-      }
-      FileOutcome o = std::move(*outcomes[reported]);
-      outcomes[reported].reset();
-      ++reported;
-      lock.unlock();
-      for (const auto& line : o.outLines) io.out(line);
-      for (const auto& line : o.errLines) io.err(line);
-      anyFailed = anyFailed || o.failed;
-      if (io.progress) io.progress(reported, total);
-      lock.lock();
-    }
-  };
-  for (std::size_t i; (i = nextIndex.fetch_add(1)) < total;) {
-    FileOutcome o = ConvertOne(s.inputs[i], s, io);
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      outcomes[i] = std::move(o);
-    }
-    reportReady(false);
-  }
-  reportReady(true);
-  for (auto& t : pool) t.join();
-  return anyFailed ? 1 : 0;
+  return OrderedConversion(s, io).Run() ? 1 : 0;
 }
 
 }  // namespace orbicand

@@ -8,23 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "numeric.h"
-#include "platform/clock.h"
-#include "showable.h"
+#include "app/map_kinds.h"
+#include "common/calendar.h"
+#include "common/errors.h"
+#include "common/showable.h"
 
 namespace orbicand {
 
-// One kind of map, by its menu number.
-struct MapKind {
-  const char* option;       // "1".."5"
-  const char* longFlag;     // "--gobo"
-  const char* ending;       // ".tif"
-  const char* description;  // "8-bit greyscale Gobo/Mask"
-};
-const std::vector<MapKind>& MapKinds();
-
 struct ConvertSettings {
-  std::vector<std::string> options;  // menu numbers, in menu order, no repeats
+  std::vector<MapOption> options;  // in the table's order, no repeats
   std::vector<std::string> inputs;
   std::string outputDir;  // empty: beside each input
   bool quiet = false;
@@ -43,12 +35,9 @@ struct ParseResult {
 ParseResult ParseConvertArguments(const std::vector<std::string>& args);
 
 // The input's name with a final ".ies" (any case) replaced by the ending, or
-// the ending appended; placed in outputDir when one is given.
+// the ending appended; placed in outputDir when one is given. Paths are split
+// and joined by the platform's rules.
 std::string ConvertOutputName(const std::string& input, std::string_view ending, const std::string& outputDir);
-
-// The cause of an error number in words.
-std::string_view ErrorCause(ErrorNumber number);
-
 
 std::string ConvertHelpText();
 

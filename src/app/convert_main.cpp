@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/convert.h"
+#include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/terminal.h"
 

@@ -1,6 +1,9 @@
 #include "app/driver.h"
 
+#include <optional>
+
 #include "app/console.h"
+#include "app/map_kinds.h"
 #include "app/pass.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
@@ -23,15 +26,15 @@ bool BreaksNameRule(std::string_view name) {
 }
 
 ErrorNumber LoadInputFile(const std::string& path, std::string& text) {
-  if (BreaksNameRule(path)) return 64;
+  if (BreaksNameRule(path)) return error::kBadFileName;
   return LoadWholeFile(path, text);
 }
 
 ErrorNumber WriteOutputFile(const std::string& name, const std::string& inputPath, std::string_view header,
                             std::string_view pixels) {
-  if (BreaksNameRule(name)) return 64;
+  if (BreaksNameRule(name)) return error::kBadFileName;
   // The file just read is never replaced by its own map.
-  if (name == inputPath || SameExistingFile(name, inputPath)) return 70;
+  if (name == inputPath || SameExistingFile(name, inputPath)) return error::kAccessDenied;
   return ReplaceFileContent(name, header, pixels);
 }
 
@@ -39,36 +42,32 @@ namespace {
 
 struct PassOutcome {
   bool endRun = false;  // invalid option after processing
-  ErrorNumber error = 0;
+  ErrorNumber error = error::kNone;
 };
 
-struct Output {
-  const char* option;
-  const char* ending;
-};
-constexpr Output kOutputs[] = {{"1", ".tif"}, {"2", "_G.tif"}, {"3", ".hdr"}, {"4", "_CA.hdr"}, {"5", "_32.tif"}};
-
-PassOutcome RunPass(Terminal& t, const std::string& option) {
+// Steps 2 to 8: the file, its profile, then the option decides the one map
+// that is built and written.
+PassOutcome RunPass(Terminal& t, const std::string& menuKey) {
   PassOutcome outcome;
   const std::string path = ChooseInputFile(t);
   const std::string base = BaseName(path);
   std::string text;
   if ((outcome.error = LoadInputFile(path, text))) return outcome;
-  const PassImages images = ComputePass(text, option, ReadLocalClock(), AvailableMemoryBytes());
-  if ((outcome.error = images.error)) return outcome;
+  const PassProfile pass = ComputePassProfile(text, AvailableMemoryBytes());
+  if ((outcome.error = pass.error)) return outcome;
 
-  const Output* chosen = nullptr;
-  for (const Output& o : kOutputs)
-    if (option == o.option) chosen = &o;
-  if (chosen == nullptr) {
-    ShowInvalidOption(t, option);
+  const std::optional<MapOption> option = OptionForMenuKey(menuKey);
+  if (!option) {
+    ShowInvalidOption(t, menuKey);
     outcome.endRun = true;
     return outcome;
   }
-  const std::string name = base + chosen->ending;
-  const FileImage image = ImageForOption(images, chosen->option[0]);
-  if ((outcome.error = WriteOutputFile(name, path, image.header, image.pixels))) return outcome;
-  ShowCreated(t, option, name);
+  const MapKind& kind = KindOf(*option);
+  const MapImage image = BuildPassImage(kind.encoding, pass, ReadLocalClock());
+  if ((outcome.error = image.error)) return outcome;
+  const std::string name = base + std::string(kind.ending);
+  if ((outcome.error = WriteOutputFile(name, path, image.bytes, {}))) return outcome;
+  ShowCreated(t, kind, name);
   return outcome;
 }
 

@@ -4,14 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "numeric.h"
+#include "app/identity.h"
+#include "common/errors.h"
 #include "platform/terminal.h"
 
 namespace orbicand {
-
-inline constexpr int kVersionNumber = 107;
-inline constexpr const char* kTitle = "Orbicand; V.1.07:160901";
-inline constexpr const char* kErrorHeading = "unknown";
 
 // True when the typed option sorts before "1" or after "5", byte by byte.
 bool OptionOutOfRange(std::string_view option);

@@ -1,14 +1,14 @@
-#include "app/full_pass.h"
-
+// The full-sphere pass: every horizontal plane of the file.
 #include <algorithm>
 #include <new>
 
+#include "app/identity.h"
+#include "app/pass.h"
 #include "ies/photometric_record.h"
 #include "ies/token_stream.h"
 #include "image/hdr_writer.h"
 #include "image/raster.h"
 #include "image/tiff_writer.h"
-#include "profile/sphere.h"
 
 namespace orbicand {
 namespace {
@@ -25,92 +25,161 @@ IntensityProfile ProfileOf(std::int32_t count, const SingleList& angles, const S
   return profile;
 }
 
+// Memory the planes take beside the pass's own lists: the planes twice (in
+// file order and sorted), the placed angles and the profile bins.
+std::uint64_t FixedSphereBytes(const PhotometricHeader& header, std::size_t planeCount) {
+  return 2ull * planeCount * sizeof(Plane) + 3 * ListBytesFor(header.verticalCount) +
+         ListBytesFor(header.horizontalCount) + kFixedPassBytes;
+}
+
+// Types A and B place vertical angles -90..90 into bins as angle + 90.
+SingleList PlacedAngles(const PhotometricRecord& record, PhotometricType type) {
+  SingleList placed = record.verticalAngles;
+  if (type != PhotometricType::kC)
+    for (std::size_t i = 1; i < placed.size(); ++i) placed[i] = placed[i] + 90.0f;
+  return placed;
+}
+
+// The first plane's profile, then each further plane's as long as the stream
+// holds a whole plane; the memory for each profile is checked as it is read.
+ErrorNumber ReadPlaneProfiles(TokenStream& stream, const PhotometricHeader& header, PhotometricRecord& record,
+                              const SingleList& placed, std::uint64_t fixedBytes, std::uint64_t availableBytes,
+                              std::vector<Plane>& planes, std::vector<IntensityProfile>& profiles) {
+  const std::int32_t v = header.verticalCount;
+  planes[0].angle = header.horizontalCount > 0 ? record.horizontalAngles[1] : 0.0f;
+  profiles.push_back(ProfileOf(v, placed, record.candela));
+  std::size_t tokens = CountTokens(stream);
+  for (std::size_t i = 1; i < planes.size(); ++i) {
+    planes[i].angle = record.horizontalAngles[i + 1];
+    if (v > 0 && tokens >= static_cast<std::size_t>(v)) {
+      if (fixedBytes + (profiles.size() + 1) * sizeof(IntensityProfile) > availableBytes) return error::kOutOfMemory;
+      ReadCandelaList(stream, v, header.multiplier, record.candela);
+      tokens -= static_cast<std::size_t>(v);
+      profiles.push_back(ProfileOf(v, placed, record.candela));
+    }
+    planes[i].profile = profiles.size() - 1;
+  }
+  return error::kNone;
+}
+
+// The light at the bottom: raster row r shows map row 359 - r.
+MapImage SphereGreyImage(const SphereProfile& sphere, bool gamma, bool black, const LocalDateTime& now) {
+  std::vector<std::uint8_t> pixels(kMapPixels, 0);
+  if (!black)
+    for (int r = 0; r < kMapHeight; ++r)
+      for (int c = 0; c < kMapWidth; ++c)
+        pixels[static_cast<std::size_t>(r) * kMapWidth + static_cast<std::size_t>(c)] =
+            GreyLevel(sphere.map.At(kMapHeight - 1 - r, c), sphere.maximum, gamma);
+  MapImage image;
+  image.bytes = BuildGreyTiffHeader(now, kIdentification);
+  image.headerBytes = image.bytes.size();
+  AppendGreyPixels(image.bytes, pixels);
+  return image;
+}
+
+MapImage SphereRgbeImage(const std::vector<float>& values) {
+  std::vector<std::uint8_t> mantissa(kMapPixels), exponent(kMapPixels);
+  RgbePair pair = EncodeRgbeValue(values[0]);
+  for (std::size_t i = 0; i < kMapPixels; ++i) {
+    // Neighbours are often equal: encode each run of one value once.
+    if (i > 0 && SingleBits(values[i]) != SingleBits(values[i - 1])) pair = EncodeRgbeValue(values[i]);
+    mantissa[i] = pair.mantissa;
+    exponent[i] = pair.exponent;
+  }
+  MapImage image;
+  image.bytes = BuildHdrHeader(kWebAddress);
+  image.headerBytes = image.bytes.size();
+  AppendHdrScanlinesFromPixels(image.bytes, mantissa, exponent);
+  return image;
+}
+
+MapImage SphereFloatImage(const std::vector<float>& values, const LocalDateTime& now) {
+  MapImage image;
+  image.bytes = BuildFloatTiffHeader(now, kIdentification);
+  image.headerBytes = image.bytes.size();
+  AppendFloatPixels(image.bytes, values);
+  return image;
+}
+
+std::vector<float> AdjustedValues(const SphereProfile& sphere) {
+  std::vector<float> values = sphere.map.values;
+  const float factor = AdjustmentFactor(sphere.maximum);
+  for (float& x : values) x *= factor;
+  return values;
+}
+
 }  // namespace
 
-PassImages ComputeFullPass(std::string_view fileText, std::string_view option, const LocalDateTime& now,
-                           std::uint64_t availableBytes) {
-  PassImages images;
+SphereProfile ComputeSphereProfile(std::string_view fileText, std::uint64_t availableBytes) {
+  SphereProfile sphere;
   TokenStream stream = PrepareIesText(fileText);
   const PhotometricHeader header = ReadPhotometricHeader(stream);
   const PhotometricType type = PhotometricTypeOf(header.photometricType);
 
   PhotometricRecord record = RecordFor(header);
-  if ((images.error = CreatePhotometricLists(record, header.verticalCount, header.horizontalCount, availableBytes)))
-    return images;
-  const std::int32_t v = header.verticalCount;
+  if ((sphere.error = CreatePhotometricLists(record, header.verticalCount, header.horizontalCount, availableBytes)))
+    return sphere;
   const std::size_t planeCount = std::max<std::size_t>(1, static_cast<std::size_t>(header.horizontalCount));
-  // The planes, twice (in file order and sorted), beside the pass's own lists;
-  // the profiles are checked as they are read.
-  const std::uint64_t fixedBytes =
-      2ull * planeCount * sizeof(Plane) + 3 * ListBytesFor(v) + ListBytesFor(header.horizontalCount) + kFixedPassBytes;
+  const std::uint64_t fixedBytes = FixedSphereBytes(header, planeCount);
   if (fixedBytes > availableBytes) {
-    images.error = 7;
-    return images;
+    sphere.error = error::kOutOfMemory;
+    return sphere;
   }
-
   try {
     ReadRecordLists(stream, record);
-
-    // Types A and B place vertical angles -90..90 into bins as angle + 90.
-    SingleList placed = record.verticalAngles;
-    if (type != PhotometricType::kC)
-      for (std::size_t i = 1; i < placed.size(); ++i) placed[i] = placed[i] + 90.0f;
-
+    const SingleList placed = PlacedAngles(record, type);
     std::vector<Plane> planes(planeCount);
     std::vector<IntensityProfile> profiles;
-    planes[0].angle = header.horizontalCount > 0 ? record.horizontalAngles[1] : 0.0f;
-    profiles.push_back(ProfileOf(v, placed, record.candela));
-    std::size_t tokens = CountTokens(stream);
-    for (std::size_t i = 1; i < planeCount; ++i) {
-      planes[i].angle = record.horizontalAngles[i + 1];
-      if (v > 0 && tokens >= static_cast<std::size_t>(v)) {
-        if (fixedBytes + (profiles.size() + 1) * sizeof(IntensityProfile) > availableBytes) {
-          images.error = 7;
-          return images;
-        }
-        ReadCandelaList(stream, v, header.multiplier, record.candela);
-        tokens -= static_cast<std::size_t>(v);
-        profiles.push_back(ProfileOf(v, placed, record.candela));
-      }
-      planes[i].profile = profiles.size() - 1;
-    }
+    if ((sphere.error =
+             ReadPlaneProfiles(stream, header, record, placed, fixedBytes, availableBytes, planes, profiles)))
+      return sphere;
+    sphere.map = BuildSphereMap(planes, profiles, type);
+    sphere.maximum = SphereMaximum(sphere.map);
+  } catch (const std::bad_alloc&) {
+    sphere = SphereProfile{};
+    sphere.error = error::kOutOfMemory;
+  }
+  return sphere;
+}
 
-    SphereMap map = BuildSphereMap(planes, profiles, type);
-    images.maximum = SphereMaximum(map);
+MapImage BuildSphereImage(MapEncoding encoding, const SphereProfile& sphere, const LocalDateTime& now) {
+  try {
+    switch (encoding) {
+      case MapEncoding::kGreyLinear: return SphereGreyImage(sphere, false, false, now);
+      case MapEncoding::kGreyGamma: return SphereGreyImage(sphere, true, false, now);
+      case MapEncoding::kRgbe: return SphereRgbeImage(sphere.map.values);
+      case MapEncoding::kRgbeAdjusted: return SphereRgbeImage(AdjustedValues(sphere));
+      case MapEncoding::kFloat: return SphereFloatImage(sphere.map.values, now);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  MapImage failed;
+  failed.error = error::kOutOfMemory;
+  return failed;
+}
 
-    GreyRaster greyRaster;
-    if (option == "1" || option == "2") {
-      // The light at the bottom: raster row r shows map row 359 - r.
-      const bool gamma = option == "2";
-      for (int r = 0; r < kMapHeight; ++r)
-        for (int c = 0; c < kMapWidth; ++c)
-          greyRaster.pixels[static_cast<std::size_t>(r) * kMapWidth + static_cast<std::size_t>(c)] =
-              GreyLevel(map.At(kMapHeight - 1 - r, c), images.maximum, gamma);
-    }
-    images.greyTiffHeader = BuildGreyTiffHeader(now);
-    images.greyPixels = GreyRasterBytes(greyRaster);
+PassImages ComputeFullPass(std::string_view fileText, std::string_view option, const LocalDateTime& now,
+                           std::uint64_t availableBytes) {
+  PassImages images;
+  const SphereProfile sphere = ComputeSphereProfile(fileText, availableBytes);
+  if ((images.error = sphere.error)) return images;
+  images.maximum = sphere.maximum;
+  try {
+    const bool grey = option == "1" || option == "2";
+    const MapImage greyImage = SphereGreyImage(sphere, option == "2", !grey, now);
+    images.greyTiffHeader = greyImage.Header();
+    images.greyPixels = greyImage.Pixels();
 
-    if (option == "4") {
-      const float factor = AdjustmentFactor(images.maximum);
-      for (float& x : map.values) x *= factor;
-    }
-    std::vector<std::uint8_t> mantissa(kMapPixels), exponent(kMapPixels);
-    RgbePair pair = EncodeRgbeValue(map.values[0]);
-    for (std::size_t i = 0; i < kMapPixels; ++i) {
-      // Neighbours are often equal: encode each run of one value once.
-      if (i > 0 && SingleBits(map.values[i]) != SingleBits(map.values[i - 1])) pair = EncodeRgbeValue(map.values[i]);
-      mantissa[i] = pair.mantissa;
-      exponent[i] = pair.exponent;
-    }
-    images.hdrHeader = BuildHdrHeader();
-    images.hdrScanlines = BuildHdrScanlinesFromPixels(mantissa, exponent);
-    images.floatTiffHeader = BuildFloatTiffHeader(now);
-    FloatRaster floatRaster;
-    floatRaster.pixels = std::move(map.values);
-    images.floatPixels = FloatRasterBytes(floatRaster);
+    const std::vector<float> values = option == "4" ? AdjustedValues(sphere) : sphere.map.values;
+    const MapImage hdr = SphereRgbeImage(values);
+    images.hdrHeader = hdr.Header();
+    images.hdrScanlines = hdr.Pixels();
+    const MapImage floatImage = SphereFloatImage(values, now);
+    images.floatTiffHeader = floatImage.Header();
+    images.floatPixels = floatImage.Pixels();
   } catch (const std::bad_alloc&) {
     images = PassImages{};
-    images.error = 7;
+    images.error = error::kOutOfMemory;
   }
   return images;
 }

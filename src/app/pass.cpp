@@ -2,64 +2,119 @@
 
 #include <new>
 
+#include "app/identity.h"
 #include "ies/photometric_record.h"
 #include "ies/token_stream.h"
 #include "image/hdr_writer.h"
 #include "image/raster.h"
 #include "image/tiff_writer.h"
-#include "profile/profile.h"
 
 namespace orbicand {
+namespace {
 
-FileImage ImageForOption(const PassImages& images, char option) {
-  switch (option) {
-    case '1': case '2': return {images.greyTiffHeader, images.greyPixels};
-    case '3': case '4': return {images.hdrHeader, images.hdrScanlines};
-    default: return {images.floatTiffHeader, images.floatPixels};
+// Each image is built into one buffer: its header, then its pixels.
+MapImage GreyImage(const GreyProfile& grey, const LocalDateTime& now) {
+  MapImage image;
+  image.bytes = BuildGreyTiffHeader(now, kIdentification);
+  image.headerBytes = image.bytes.size();
+  AppendGreyRows(image.bytes, grey);
+  return image;
+}
+
+MapImage RgbeImage(const IntensityProfile& profile) {
+  RgbeProfile rgbe;
+  EncodeRgbe(profile, rgbe);
+  MapImage image;
+  image.bytes = BuildHdrHeader(kWebAddress);
+  image.headerBytes = image.bytes.size();
+  AppendHdrScanlines(image.bytes, rgbe);
+  return image;
+}
+
+MapImage FloatImage(const IntensityProfile& profile, const LocalDateTime& now) {
+  MapImage image;
+  image.bytes = BuildFloatTiffHeader(now, kIdentification);
+  image.headerBytes = image.bytes.size();
+  AppendFloatRows(image.bytes, profile);
+  return image;
+}
+
+// The grey maps see the unadjusted profile, rows from 180 degrees down to 0.
+GreyProfile GreyOf(const PassProfile& pass, bool gamma) {
+  GreyProfile grey{};
+  if (gamma)
+    MapGreyGamma(pass.maximum, pass.profile, grey);
+  else
+    MapGreyLinear(pass.maximum, pass.profile, grey);
+  return grey;
+}
+
+IntensityProfile AdjustedOf(const PassProfile& pass) {
+  IntensityProfile adjusted = pass.profile;
+  AdjustCandela(pass.maximum, adjusted);
+  return adjusted;
+}
+
+}  // namespace
+
+PassProfile ComputePassProfile(std::string_view fileText, std::uint64_t availableBytes) {
+  PassProfile pass;
+  TokenStream stream = PrepareIesText(fileText);
+  const PhotometricHeader header = ReadPhotometricHeader(stream);
+  PhotometricRecord record = RecordFor(header);
+  if ((pass.error = CreatePhotometricLists(record, header.verticalCount, header.horizontalCount, availableBytes)))
+    return pass;
+  try {
+    SampleBinList bins(static_cast<std::size_t>(record.verticalCount) + 1, 0);
+    ReadRecordLists(stream, record);
+    PlaceSamples(record.verticalCount, record.verticalAngles, record.candela, pass.profile, bins);
+    FillGaps(record.verticalCount, bins, pass.profile);
+    pass.maximum = ProfileMaximum(pass.profile);
+  } catch (const std::bad_alloc&) {
+    pass = PassProfile{};
+    pass.error = error::kOutOfMemory;
   }
+  return pass;
+}
+
+MapImage BuildPassImage(MapEncoding encoding, const PassProfile& pass, const LocalDateTime& now) {
+  try {
+    switch (encoding) {
+      case MapEncoding::kGreyLinear: return GreyImage(GreyOf(pass, false), now);
+      case MapEncoding::kGreyGamma: return GreyImage(GreyOf(pass, true), now);
+      case MapEncoding::kRgbe: return RgbeImage(pass.profile);
+      case MapEncoding::kRgbeAdjusted: return RgbeImage(AdjustedOf(pass));
+      case MapEncoding::kFloat: return FloatImage(pass.profile, now);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  MapImage failed;
+  failed.error = error::kOutOfMemory;
+  return failed;
 }
 
 PassImages ComputePass(std::string_view fileText, std::string_view option, const LocalDateTime& now,
                        std::uint64_t availableBytes) {
   PassImages images;
-  TokenStream stream = PrepareIesText(fileText);
-  const PhotometricHeader header = ReadPhotometricHeader(stream);
-
-  PhotometricRecord record = RecordFor(header);
-  if ((images.error = CreatePhotometricLists(record, header.verticalCount, header.horizontalCount, availableBytes)))
-    return images;
-
+  const PassProfile pass = ComputePassProfile(fileText, availableBytes);
+  if ((images.error = pass.error)) return images;
+  images.maximum = pass.maximum;
   try {
-    FloatRaster floatRaster;
-    SampleBinList bins(static_cast<std::size_t>(record.verticalCount) + 1, 0);
-    IntensityProfile profile{};
-    RgbeProfile rgbe;
-    GreyProfile grey{};
-    GreyRaster greyRaster;
+    const GreyProfile grey = option == "1" ? GreyOf(pass, false) : option == "2" ? GreyOf(pass, true) : GreyProfile{};
+    const MapImage greyImage = GreyImage(grey, now);
+    images.greyTiffHeader = greyImage.Header();
+    images.greyPixels = greyImage.Pixels();
 
-    ReadRecordLists(stream, record);
-
-    PlaceSamples(record.verticalCount, record.verticalAngles, record.candela, profile, bins);
-    FillGaps(record.verticalCount, bins, profile);
-    images.maximum = ProfileMaximum(profile);
-
-    // The grey maps always see the unadjusted profile.
-    if (option == "1") MapGreyLinear(images.maximum, profile, grey);
-    if (option == "2") MapGreyGamma(images.maximum, profile, grey);
-    FillGreyRaster(grey, greyRaster);
-    images.greyTiffHeader = BuildGreyTiffHeader(now);
-    images.greyPixels = GreyRasterBytes(greyRaster);
-
-    if (option == "4") AdjustCandela(images.maximum, profile);
-    EncodeRgbe(profile, rgbe);
-    images.hdrHeader = BuildHdrHeader();
-    images.hdrScanlines = BuildHdrScanlines(rgbe);
-    images.floatTiffHeader = BuildFloatTiffHeader(now);
-    FillFloatRaster(profile, floatRaster);
-    images.floatPixels = FloatRasterBytes(floatRaster);
+    const IntensityProfile profile = option == "4" ? AdjustedOf(pass) : pass.profile;
+    const MapImage hdr = RgbeImage(profile);
+    images.hdrHeader = hdr.Header();
+    images.hdrScanlines = hdr.Pixels();
+    const MapImage floatImage = FloatImage(profile, now);
+    images.floatTiffHeader = floatImage.Header();
+    images.floatPixels = floatImage.Pixels();
   } catch (const std::bad_alloc&) {
     images = PassImages{};
-    images.error = 7;
+    images.error = error::kOutOfMemory;
   }
   return images;
 }

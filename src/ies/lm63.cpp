@@ -1,6 +1,6 @@
 #include "ies/lm63.h"
 
-#include "showable.h"
+#include "common/showable.h"
 
 #include <algorithm>
 #include <charconv>

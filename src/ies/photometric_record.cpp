@@ -37,13 +37,13 @@ ErrorNumber CheckPassLists(std::int32_t verticalCount, std::int32_t horizontalCo
   const std::int32_t counts[] = {verticalCount, horizontalCount, verticalCount};
   std::uint64_t needed = 0;
   for (const std::int32_t n : counts) {
-    if (n < 0 || n > kMaxListCount) return 9;
+    if (n < 0 || n > kMaxListCount) return error::kCountOutOfRange;
     needed += ListBytesFor(n);
-    if (needed > availableBytes) return 7;
+    if (needed > availableBytes) return error::kOutOfMemory;
   }
   needed += ListBytesFor(verticalCount) + kFixedPassBytes;
-  if (needed > availableBytes) return 7;
-  return 0;
+  if (needed > availableBytes) return error::kOutOfMemory;
+  return error::kNone;
 }
 
 ErrorNumber CreatePhotometricLists(PhotometricRecord& record, std::int32_t verticalCount,
@@ -60,9 +60,9 @@ ErrorNumber CreatePhotometricLists(PhotometricRecord& record, std::int32_t verti
     record.verticalAngles = {};
     record.horizontalAngles = {};
     record.candela = {};
-    return 7;
+    return error::kOutOfMemory;
   }
-  return 0;
+  return error::kNone;
 }
 
 void ReadValueList(TokenStream& stream, std::int32_t count, SingleList& list) {

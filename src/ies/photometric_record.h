@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "ies/token_stream.h"
-#include "numeric.h"
+#include "common/errors.h"
+#include "common/numeric.h"
 
 namespace orbicand {
 

@@ -3,8 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <mutex>
-#include <vector>
 
 namespace orbicand {
 namespace {
@@ -106,55 +104,6 @@ Extended NextNumber(TokenRead& read) { return ParseNumber(NextToken(read)); }
 void EndRead(const TokenRead& read, TokenStream& stream) {
   // The read referred to `stream` itself, so its rest is a tail of it.
   stream.erase(0, read.next);
-}
-
-Extended PowerOfTen(int n) {
-  // 10^n as an exact big integer, rounded once to 64 significant bits.
-  constexpr int kMax = 5000;
-  static std::vector<Extended> table;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    table.resize(kMax + 1);
-    std::vector<std::uint32_t> words{1};  // little-endian base 2^32
-    for (int i = 0; i <= kMax; ++i) {
-      if (i > 0) {
-        std::uint64_t carry = 0;
-        for (auto& w : words) {
-          const std::uint64_t v = static_cast<std::uint64_t>(w) * 10u + carry;
-          w = static_cast<std::uint32_t>(v);
-          carry = v >> 32;
-        }
-        if (carry) words.push_back(static_cast<std::uint32_t>(carry));
-      }
-      // Bit length and the top 64 bits, then the rest decides the rounding.
-      const int top = static_cast<int>(words.size()) - 1;
-      const int bits = top * 32 + (32 - __builtin_clz(words[top]));
-      auto bit = [&](int k) -> unsigned { return (words[k / 32] >> (k % 32)) & 1u; };
-      if (bits <= 64) {
-        std::uint64_t v = 0;
-        for (int k = top; k >= 0; --k) v = (v << 32) | words[k];
-        table[i] = static_cast<Extended>(v);
-        continue;
-      }
-      const int shift = bits - 64;
-      std::uint64_t mant = 0;
-      for (int k = bits - 1; k >= shift; --k) mant = (mant << 1) | bit(k);
-      const bool half = bit(shift - 1) != 0;
-      // Any bit below the half bit makes the rest more than half.
-      bool sticky = false;
-      const int below = shift - 1;
-      for (int w = 0; w < below / 32 && !sticky; ++w) sticky = words[w] != 0;
-      for (int k = (below / 32) * 32; k < below && !sticky; ++k) sticky = bit(k) != 0;
-      int exponent = shift;
-      if (half && (sticky || (mant & 1u))) {
-        if (++mant == 0) { mant = 1ull << 63; ++exponent; }
-      }
-      table[i] = std::ldexp(static_cast<Extended>(mant), exponent);
-    }
-  });
-  if (n < 0) return 1.0L / PowerOfTen(-n);
-  if (n > kMax) return std::numeric_limits<Extended>::infinity();
-  return table[n];
 }
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "numeric.h"
+#include "common/numeric.h"
 
 namespace orbicand {
 
@@ -32,8 +32,9 @@ Extended ParseNumber(std::string_view token);
 Extended NextNumber(TokenRead& read);
 void EndRead(const TokenRead& read, TokenStream& stream);
 
-// Correctly rounded 10^n in extended precision, 0 <= n <= 5000 (infinite
-// beyond the format's range).
+// 10^n correctly rounded to extended precision (a table built at compile
+// time, src/ies/powers_of_ten.cpp); infinite beyond the format's range, and
+// 1 / 10^-n for negative n.
 Extended PowerOfTen(int n);
 
 }  // namespace orbicand

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 
-#include "app/identity.h"
 #include "image/raster.h"
 
 namespace orbicand {
@@ -39,13 +38,13 @@ static_assert(kRunsPerComponent * kRunLength == kMapWidth);
 
 }  // namespace
 
-ByteString BuildHdrHeader() {
+ByteString BuildHdrHeader(std::string_view webAddress) {
   ByteString out;
   out += "#?RADIANCE\n";
   out += "# HDRI for Vormel 3D '";
   out += "Quillon/Marbane/Vormel Studio";
   out += "' IBL created by ";
-  out += kWebAddress;
+  out += webAddress;
   out += "\n";
   out += "FORMAT=32-bit_rle_rgbe\n";
   out += "EXPOSURE=          1.0000000000000\n";
@@ -56,7 +55,12 @@ ByteString BuildHdrHeader() {
 
 ByteString BuildHdrScanlines(const RgbeProfile& rgbe) {
   ByteString out;
-  out.reserve(kHdrScanlineBytes * kMapHeight);
+  AppendHdrScanlines(out, rgbe);
+  return out;
+}
+
+void AppendHdrScanlines(ByteString& out, const RgbeProfile& rgbe) {
+  out.reserve(out.size() + kHdrScanlineBytes * kMapHeight);
   auto component = [&out](std::uint8_t value) {
     for (int run = 0; run < kRunsPerComponent; ++run) {
       out.push_back(static_cast<char>(Rle::kRunOf120));
@@ -75,7 +79,6 @@ ByteString BuildHdrScanlines(const RgbeProfile& rgbe) {
     component(m);
     component(rgbe.exponent[static_cast<std::size_t>(k)]);
   }
-  return out;
 }
 
 namespace {
@@ -124,7 +127,13 @@ void AppendComponent(ByteString& out, const std::uint8_t* bytes) {
 ByteString BuildHdrScanlinesFromPixels(const std::vector<std::uint8_t>& mantissa,
                                        const std::vector<std::uint8_t>& exponent) {
   ByteString out;
-  out.reserve(kHdrScanlineBytes * kMapHeight);
+  AppendHdrScanlinesFromPixels(out, mantissa, exponent);
+  return out;
+}
+
+void AppendHdrScanlinesFromPixels(ByteString& out, const std::vector<std::uint8_t>& mantissa,
+                                  const std::vector<std::uint8_t>& exponent) {
+  out.reserve(out.size() + kHdrScanlineBytes * kMapHeight);
   for (int r = 0; r < kMapHeight; ++r) {
     const std::uint8_t* m = mantissa.data() + static_cast<std::size_t>(r) * kMapWidth;
     const std::uint8_t* e = exponent.data() + static_cast<std::size_t>(r) * kMapWidth;
@@ -134,7 +143,6 @@ ByteString BuildHdrScanlinesFromPixels(const std::vector<std::uint8_t>& mantissa
     AppendComponent(out, m);
     AppendComponent(out, e);
   }
-  return out;
 }
 
 }  // namespace orbicand

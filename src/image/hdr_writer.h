@@ -1,6 +1,7 @@
 // The Radiance RGBE map: six header lines and 360 run-length scanlines.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "image/little_endian.h"
@@ -10,12 +11,18 @@ namespace orbicand {
 
 inline constexpr std::size_t kHdrScanlineBytes = 52;
 
-ByteString BuildHdrHeader();
+// The six header lines; the second names the web address of the maker.
+ByteString BuildHdrHeader(std::string_view webAddress);
+
+// 360 scanlines of rows of one value each, appended to `out`.
+void AppendHdrScanlines(ByteString& out, const RgbeProfile& rgbe);
 ByteString BuildHdrScanlines(const RgbeProfile& rgbe);
 
 // 360 run-length scanlines of pixels that vary along a row: mantissa and
 // exponent bytes, 720 x 360 each, row-major. A component that is the same
 // all along its row is written as six runs of 120, as BuildHdrScanlines does.
+void AppendHdrScanlinesFromPixels(ByteString& out, const std::vector<std::uint8_t>& mantissa,
+                                  const std::vector<std::uint8_t>& exponent);
 ByteString BuildHdrScanlinesFromPixels(const std::vector<std::uint8_t>& mantissa,
                                        const std::vector<std::uint8_t>& exponent);
 

@@ -1,6 +1,7 @@
 #include "image/raster.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace orbicand {
 
@@ -18,24 +19,50 @@ void FillFloatRaster(const IntensityProfile& profile, FloatRaster& raster) {
   }
 }
 
+void AppendGreyRows(ByteString& out, const GreyProfile& grey) {
+  out.reserve(out.size() + kMapPixels);
+  for (int r = 0; r < kMapHeight; ++r) out.append(kMapWidth, static_cast<char>(grey[static_cast<std::size_t>(r) + 1]));
+}
+
+void AppendFloatRows(ByteString& out, const IntensityProfile& profile) {
+  out.reserve(out.size() + kMapPixels * 4);
+  ByteString row;
+  for (int r = 0; r < kMapHeight; ++r) {
+    // One pixel's bytes, doubled until they fill the row.
+    row.clear();
+    AppendU32(row, SingleBits(profile[static_cast<std::size_t>(r) + 1]));
+    while (row.size() < kMapWidth * 4u) row.append(row.data(), std::min(row.size(), kMapWidth * 4u - row.size()));
+    out.append(row);
+  }
+}
+
+void AppendGreyPixels(ByteString& out, const std::vector<std::uint8_t>& pixels) {
+  out.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
+}
+
+void AppendFloatPixels(ByteString& out, const std::vector<float>& pixels) {
+  const std::size_t start = out.size();
+  out.resize(start + pixels.size() * 4);
+  char* at = out.data() + start;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, pixels.data(), pixels.size() * 4);
+  } else {
+    for (const float v : pixels) {
+      const std::uint32_t bits = SingleBits(v);
+      for (int i = 0; i < 4; ++i) *at++ = static_cast<char>((bits >> (8 * i)) & 0xFFu);
+    }
+  }
+}
+
 ByteString GreyRasterBytes(const GreyRaster& raster) {
-  return ByteString(raster.pixels.begin(), raster.pixels.end());
+  ByteString out;
+  AppendGreyPixels(out, raster.pixels);
+  return out;
 }
 
 ByteString FloatRasterBytes(const FloatRaster& raster) {
   ByteString out;
-  out.reserve(raster.pixels.size() * 4);
-  // Runs of equal pixels (every row) are encoded once and repeated.
-  std::size_t i = 0;
-  while (i < raster.pixels.size()) {
-    const std::uint32_t bits = SingleBits(raster.pixels[i]);
-    std::size_t j = i + 1;
-    while (j < raster.pixels.size() && SingleBits(raster.pixels[j]) == bits) ++j;
-    ByteString one;
-    AppendU32(one, bits);
-    for (std::size_t n = i; n < j; ++n) out.append(one);
-    i = j;
-  }
+  AppendFloatPixels(out, raster.pixels);
   return out;
 }
 

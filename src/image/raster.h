@@ -25,6 +25,14 @@ struct FloatRaster {
 void FillGreyRaster(const GreyProfile& grey, GreyRaster& raster);
 void FillFloatRaster(const IntensityProfile& profile, FloatRaster& raster);
 
+// The pixel strings appended to a file's buffer, where they are written from.
+// Rows of one value each: grey entry r + 1, or profile bin r + 1, in row r.
+void AppendGreyRows(ByteString& out, const GreyProfile& grey);
+void AppendFloatRows(ByteString& out, const IntensityProfile& profile);
+// Any pixels, row-major: bytes as they are, floats as little-endian IEEE bits.
+void AppendGreyPixels(ByteString& out, const std::vector<std::uint8_t>& pixels);
+void AppendFloatPixels(ByteString& out, const std::vector<float>& pixels);
+
 // 259200 bytes, pixel (r, c) at 720 r + c.
 ByteString GreyRasterBytes(const GreyRaster& raster);
 // 1036800 bytes: each pixel's IEEE bit pattern, least significant byte first.

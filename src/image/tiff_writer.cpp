@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/identity.h"
 #include "image/raster.h"
 
 namespace orbicand {
@@ -134,19 +133,11 @@ ByteString TiffDateTimeText(const LocalDateTime& now) {
   return out;
 }
 
-ByteString IdentificationText() {
-  ByteString out(kIdentification);
-  out.push_back('\0');
-  return out;
-}
-
 ByteString BuildGreyTiffHeader(const LocalDateTime& now, std::string_view identification) {
   return BuildHeader(now, identification, false);
 }
 ByteString BuildFloatTiffHeader(const LocalDateTime& now, std::string_view identification) {
   return BuildHeader(now, identification, true);
 }
-ByteString BuildGreyTiffHeader(const LocalDateTime& now) { return BuildHeader(now, kIdentification, false); }
-ByteString BuildFloatTiffHeader(const LocalDateTime& now) { return BuildHeader(now, kIdentification, true); }
 
 }  // namespace orbicand

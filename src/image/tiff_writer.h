@@ -4,19 +4,16 @@
 #include <string_view>
 
 #include "image/little_endian.h"
-#include "platform/clock.h"
+#include "common/calendar.h"
 
 namespace orbicand {
 
 // "YYYY:MM:DD HH:MM:SS" and a NUL: 20 bytes.
 ByteString TiffDateTimeText(const LocalDateTime& now);
-// The Software text and its NUL.
-ByteString IdentificationText();
 
 // Everything before the strip; the strip follows the header directly.
+// `identification` is the Software text (7-bit ASCII, no NUL).
 ByteString BuildGreyTiffHeader(const LocalDateTime& now, std::string_view identification);
 ByteString BuildFloatTiffHeader(const LocalDateTime& now, std::string_view identification);
-ByteString BuildGreyTiffHeader(const LocalDateTime& now);
-ByteString BuildFloatTiffHeader(const LocalDateTime& now);
 
 }  // namespace orbicand

@@ -1,16 +1,9 @@
 // The local clock.
 #pragma once
 
-namespace orbicand {
+#include "common/calendar.h"
 
-struct LocalDateTime {
-  int year = 1970;
-  int month = 1;   // 1..12
-  int day = 1;     // 1..31
-  int hour = 0;    // 0..23
-  int minute = 0;
-  int second = 0;
-};
+namespace orbicand {
 
 // The local calendar date and time of day, now.
 LocalDateTime ReadLocalClock();

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "numeric.h"
+#include "common/errors.h"
 
 namespace orbicand {
 

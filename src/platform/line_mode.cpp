@@ -4,7 +4,7 @@
 
 #include "platform/dialog.h"
 #include "platform/files.h"
-#include "showable.h"
+#include "common/showable.h"
 
 namespace orbicand {
 

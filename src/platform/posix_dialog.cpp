@@ -13,7 +13,7 @@
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/line_mode.h"
-#include "showable.h"
+#include "common/showable.h"
 
 namespace orbicand {
 namespace {

@@ -20,18 +20,18 @@ struct ErrnoMapping {
   ErrorNumber number;
 };
 constexpr ErrnoMapping kErrnoTable[] = {
-    {EINVAL, 5},                                              // invalid parameter
-    {ENOMEM, 7},                                              // memory exhausted
-    {EBADF, 57},                                              // invalid handle
-    {ENOSPC, 61}, {EDQUOT, 61},                               // disk full
-    {EMFILE, 67}, {ENFILE, 67},                               // too many open files
-    {ENXIO, 68}, {ENODEV, 68},                                // no such unit
-    {EACCES, 70}, {EPERM, 70}, {EROFS, 70}, {ETXTBSY, 70},    // access denied,
-    {EBUSY, 70}, {EISDIR, 70},                                //   write protection, locks
-    {EIO, 72},                                                // device fault
-    {EXDEV, 74},                                              // not the same device
-    {ENOENT, 53},                                             // the file does not exist
-    {ENOTDIR, 76},                                            // a folder of the path is missing
+    {EINVAL, error::kInvalidParameter},
+    {ENOMEM, error::kOutOfMemory},
+    {EBADF, error::kInvalidHandle},
+    {ENOSPC, error::kDiskFull}, {EDQUOT, error::kDiskFull},
+    {EMFILE, error::kTooManyFiles}, {ENFILE, error::kTooManyFiles},
+    {ENXIO, error::kNoSuchDevice}, {ENODEV, error::kNoSuchDevice},
+    {EACCES, error::kAccessDenied}, {EPERM, error::kAccessDenied}, {EROFS, error::kAccessDenied},
+    {ETXTBSY, error::kAccessDenied}, {EBUSY, error::kAccessDenied}, {EISDIR, error::kAccessDenied},
+    {EIO, error::kDeviceFault},
+    {EXDEV, error::kNotSameDevice},
+    {ENOENT, error::kFileNotFound},
+    {ENOTDIR, error::kPathNotFound},
 };
 
 std::string ParentFolder(const std::string& path) {
@@ -48,7 +48,7 @@ bool IsFolder(const std::string& path) {
 
 // A missing file whose folder is missing too is error 76, not 53.
 ErrorNumber MissingFileError(const std::string& path) {
-  return IsFolder(ParentFolder(path)) ? 53 : 76;
+  return IsFolder(ParentFolder(path)) ? error::kFileNotFound : error::kPathNotFound;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -68,7 +68,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 ErrorNumber ErrorForSystemCode(int code) {
   for (const ErrnoMapping& m : kErrnoTable)
     if (m.code == code) return m.number;
-  return 75;
+  return error::kPathFileAccess;
 }
 
 void InjectWriteFailure(int code) { g_injectedWriteError = code; }
@@ -85,7 +85,7 @@ ErrorNumber LoadWholeFile(const std::string& path, std::string& text) {
   } closer{fd};
   struct stat st{};
   if (::fstat(fd, &st) != 0) return ErrorForSystemCode(errno);
-  if (S_ISDIR(st.st_mode)) return 70;
+  if (S_ISDIR(st.st_mode)) return error::kAccessDenied;
   try {
     text.clear();
     if (S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size));
@@ -101,22 +101,22 @@ ErrorNumber LoadWholeFile(const std::string& path, std::string& text) {
     }
   } catch (const std::bad_alloc&) {
     text = {};
-    return 7;
+    return error::kOutOfMemory;
   }
-  return 0;
+  return error::kNone;
 }
 
 ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header, std::string_view pixels) {
   const std::string folder = ParentFolder(path);
-  if (!IsFolder(folder)) return 76;
+  if (!IsFolder(folder)) return error::kPathNotFound;
 
   struct stat target{};
   const bool exists = ::stat(path.c_str(), &target) == 0;
   mode_t mode = 0666;
   if (exists) {
-    if (S_ISDIR(target.st_mode)) return 70;
+    if (S_ISDIR(target.st_mode)) return error::kAccessDenied;
     // A read-only file stays as it is, even for a user who could write it.
-    if ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0) return 70;
+    if ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0) return error::kAccessDenied;
     mode = target.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -145,7 +145,7 @@ ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header,
     ::unlink(temp.c_str());
     return ErrorForSystemCode(err);
   }
-  return 0;
+  return error::kNone;
 }
 
 bool SameExistingFile(const std::string& a, const std::string& b) {
@@ -155,13 +155,13 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
 }
 
 ErrorNumber MakeFolders(const std::string& path) {
-  if (path.empty() || IsFolder(path)) return 0;
+  if (path.empty() || IsFolder(path)) return error::kNone;
   const std::string parent = ParentFolder(path);
   if (parent != path) {
     if (const ErrorNumber e = MakeFolders(parent)) return e;
   }
   if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return ErrorForSystemCode(errno);
-  return IsFolder(path) ? 0 : 76;
+  return IsFolder(path) ? error::kNone : error::kPathNotFound;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

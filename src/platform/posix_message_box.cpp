@@ -4,7 +4,7 @@
 
 #include "platform/line_mode.h"
 #include "platform/message_box.h"
-#include "showable.h"
+#include "common/showable.h"
 
 namespace orbicand {
 

@@ -17,21 +17,28 @@ struct CodeMapping {
   ErrorNumber number;
 };
 constexpr CodeMapping kCodeTable[] = {
-    {87, 5},                                                   // invalid parameter
-    {8, 7}, {14, 7},                                           // not enough memory
-    {11, 51}, {12, 51}, {13, 51}, {22, 51}, {24, 51},          // bad format, access code, data, command, length
-    {2, 53}, {18, 53},                                         // file not found, no more files
-    {6, 57},                                                   // invalid handle
-    {39, 61}, {112, 61},                                       // disk full
-    {38, 62},                                                  // end of file
-    {4, 67},                                                   // too many open files
-    {15, 68}, {20, 68},                                        // invalid drive, bad unit
-    {5, 70}, {19, 70}, {32, 70}, {33, 70}, {36, 70},           // access denied, write protect, sharing, lock
-    {21, 71},                                                  // not ready
-    {23, 72}, {25, 72}, {26, 72}, {27, 72}, {28, 72}, {29, 72},
-    {30, 72}, {31, 72}, {34, 72}, {35, 72},                    // media, seek, sector, device faults
-    {17, 74},                                                  // not the same device
-    {3, 76},                                                   // path not found
+    {ERROR_INVALID_PARAMETER, error::kInvalidParameter},
+    {ERROR_NOT_ENOUGH_MEMORY, error::kOutOfMemory}, {ERROR_OUTOFMEMORY, error::kOutOfMemory},
+    {ERROR_BAD_FORMAT, error::kBadFileAccess}, {ERROR_INVALID_ACCESS, error::kBadFileAccess},
+    {ERROR_INVALID_DATA, error::kBadFileAccess}, {ERROR_BAD_COMMAND, error::kBadFileAccess},
+    {ERROR_BAD_LENGTH, error::kBadFileAccess},
+    {ERROR_FILE_NOT_FOUND, error::kFileNotFound}, {ERROR_NO_MORE_FILES, error::kFileNotFound},
+    {ERROR_INVALID_HANDLE, error::kInvalidHandle},
+    {ERROR_HANDLE_DISK_FULL, error::kDiskFull}, {ERROR_DISK_FULL, error::kDiskFull},
+    {ERROR_HANDLE_EOF, error::kEndOfFile},
+    {ERROR_TOO_MANY_OPEN_FILES, error::kTooManyFiles},
+    {ERROR_INVALID_DRIVE, error::kNoSuchDevice}, {ERROR_BAD_UNIT, error::kNoSuchDevice},
+    {ERROR_ACCESS_DENIED, error::kAccessDenied}, {ERROR_WRITE_PROTECT, error::kAccessDenied},
+    {ERROR_SHARING_VIOLATION, error::kAccessDenied}, {ERROR_LOCK_VIOLATION, error::kAccessDenied},
+    {ERROR_SHARING_BUFFER_EXCEEDED, error::kAccessDenied},
+    {ERROR_NOT_READY, error::kDriveNotReady},
+    {ERROR_CRC, error::kDeviceFault}, {ERROR_SEEK, error::kDeviceFault},
+    {ERROR_NOT_DOS_DISK, error::kDeviceFault}, {ERROR_SECTOR_NOT_FOUND, error::kDeviceFault},
+    {ERROR_OUT_OF_PAPER, error::kDeviceFault}, {ERROR_WRITE_FAULT, error::kDeviceFault},
+    {ERROR_READ_FAULT, error::kDeviceFault}, {ERROR_GEN_FAILURE, error::kDeviceFault},
+    {ERROR_WRONG_DISK, error::kDeviceFault}, {ERROR_FCB_UNAVAILABLE, error::kDeviceFault},
+    {ERROR_NOT_SAME_DEVICE, error::kNotSameDevice},
+    {ERROR_PATH_NOT_FOUND, error::kPathNotFound},
 };
 
 std::string ParentFolder(const std::string& path) {
@@ -63,13 +70,13 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 ErrorNumber ErrorForSystemCode(int code) {
   for (const CodeMapping& m : kCodeTable)
     if (m.code == code) return m.number;
-  return 75;
+  return error::kPathFileAccess;
 }
 
 void InjectWriteFailure(int code) { g_injectedWriteError = code; }
 
 ErrorNumber LoadWholeFile(const std::string& path, std::string& text) {
-  if (IsFolder(path)) return 70;
+  if (IsFolder(path)) return error::kAccessDenied;
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return ErrorForSystemCode(static_cast<int>(GetLastError()));
@@ -90,18 +97,18 @@ ErrorNumber LoadWholeFile(const std::string& path, std::string& text) {
     }
   } catch (const std::bad_alloc&) {
     text = {};
-    return 7;
+    return error::kOutOfMemory;
   }
-  return 0;
+  return error::kNone;
 }
 
 ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header, std::string_view pixels) {
   const std::string folder = ParentFolder(path);
-  if (!IsFolder(folder)) return 76;
+  if (!IsFolder(folder)) return error::kPathNotFound;
   const DWORD existing = Attributes(path);
   if (existing != INVALID_FILE_ATTRIBUTES) {
-    if (existing & FILE_ATTRIBUTE_DIRECTORY) return 70;
-    if (existing & FILE_ATTRIBUTE_READONLY) return 70;
+    if (existing & FILE_ATTRIBUTE_DIRECTORY) return error::kAccessDenied;
+    if (existing & FILE_ATTRIBUTE_READONLY) return error::kAccessDenied;
   }
   // A fresh name in the target's folder, unique across threads and processes.
   static std::atomic<unsigned> counter{0};
@@ -129,7 +136,7 @@ ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header,
   if (!CloseHandle(file)) return fail(GetLastError());
   if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return fail(GetLastError());
-  return 0;
+  return error::kNone;
 }
 
 bool SameExistingFile(const std::string& a, const std::string& b) {
@@ -148,14 +155,14 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
 }
 
 ErrorNumber MakeFolders(const std::string& path) {
-  if (path.empty() || IsFolder(path)) return 0;
+  if (path.empty() || IsFolder(path)) return error::kNone;
   const std::string parent = ParentFolder(path);
   if (parent != path && parent != ".") {
     if (const ErrorNumber e = MakeFolders(parent)) return e;
   }
   if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     return ErrorForSystemCode(static_cast<int>(GetLastError()));
-  return IsFolder(path) ? 0 : 76;
+  return IsFolder(path) ? error::kNone : error::kPathNotFound;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

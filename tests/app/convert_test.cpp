@@ -12,6 +12,13 @@
 namespace orbicand {
 namespace {
 
+// The options as the menu keys that name them.
+std::vector<std::string> MenuKeys(const std::vector<MapOption>& options) {
+  std::vector<std::string> keys;
+  for (const MapOption o : options) keys.emplace_back(KindOf(o).menuKey);
+  return keys;
+}
+
 TEST(ConvertArguments, Parsing) {
   struct Case {
     std::vector<std::string> args;
@@ -35,7 +42,7 @@ TEST(ConvertArguments, Parsing) {
     const ParseResult r = ParseConvertArguments(c.args);
     EXPECT_EQ(!r.error.empty(), c.usageError) << c.args[0];
     if (c.usageError) continue;
-    EXPECT_EQ(r.settings.options, c.options) << c.args[0];
+    EXPECT_EQ(MenuKeys(r.settings.options), c.options) << c.args[0];
     EXPECT_EQ(r.settings.outputDir, c.dir) << c.args[0];
   }
 }

@@ -9,6 +9,7 @@
 #include "image/hdr_writer.h"
 #include "image/raster.h"
 #include "image/tiff_writer.h"
+#include "app/identity.h"
 
 namespace orbicand {
 namespace {
@@ -90,7 +91,7 @@ TEST(Tiff, LayoutForReferenceAndLongerTexts) {
     EXPECT_EQ(h.substr(c.software), c.identification + '\0');
   }
   // The ImageWidth entry byte for byte.
-  const std::string h = BuildGreyTiffHeader(kTime);
+  const std::string h = BuildGreyTiffHeader(kTime, kIdentification);
   EXPECT_EQ(h.substr(10 + 12, 12), std::string("\x00\x01\x03\x00\x01\x00\x00\x00\xd0\x02\x00\x00", 12));
 }
 
@@ -139,7 +140,7 @@ TEST(Rasters, RowsCarryBins) {
 }
 
 TEST(Hdr, HeaderAndScanlines) {
-  const std::string h = BuildHdrHeader();
+  const std::string h = BuildHdrHeader(kWebAddress);
   EXPECT_EQ(h.rfind("#?RADIANCE\n# HDRI for Vormel 3D 'Quillon/Marbane/Vormel Studio' IBL created by ", 0), 0u);
   EXPECT_NE(h.find("\nFORMAT=32-bit_rle_rgbe\nEXPOSURE=          1.0000000000000\n\n-Y 360 +X 720\n"),
             std::string::npos);

@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "app/full_pass.h"
+#include "app/pass.h"
 #include "ies/token_stream.h"
 
 namespace orbicand {

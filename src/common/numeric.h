@@ -18,9 +18,6 @@ namespace orbicand {
 
 using Extended = long double;
 
-// The number every failing driver step carries (1..255); 0 means success.
-using ErrorNumber = int;
-
 // A value becomes a 32-bit count by rounding to nearest, ties to even; a value
 // outside the signed 32-bit range (or not a number) gives the most negative one.
 inline std::int32_t ToCount(Extended x) {
