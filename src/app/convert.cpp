@@ -221,7 +221,9 @@ void WriteMaps(const std::string& input, const Intensities& intensities, Build b
   }
 }
 
-FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const ConvertIo& io) {
+// `sharers`: how many files are converted at once, each held to its share of
+// the available memory so that together they fail with 7 rather than exhaust it.
+FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const ConvertIo& io, unsigned sharers) {
   FileReport report;
   std::string text;
   if (const ErrorNumber e = LoadInputFile(input, text)) {
@@ -232,7 +234,7 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
   if (s.options.empty()) return report.Take();
 
   const LocalDateTime now = io.clock ? io.clock() : ReadLocalClock();
-  const std::uint64_t memory = io.availableMemory ? io.availableMemory() : UINT64_MAX;
+  const std::uint64_t memory = (io.availableMemory ? io.availableMemory() : UINT64_MAX) / sharers;
   if (s.allPlanes) {
     WriteMaps(input, ComputeSphereProfile(text, memory),
               [&](MapEncoding e, const SphereProfile& p) { return BuildSphereImage(e, p, now); }, s, report);
@@ -253,7 +255,7 @@ class OrderedConversion {
   bool Run() {
     const std::size_t total = s_.inputs.size();
     unsigned threads = io_.threads ? io_.threads : std::max(1u, std::thread::hardware_concurrency());
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, total));
+    threads_ = threads = static_cast<unsigned>(std::min<std::size_t>(threads, total));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t) pool.emplace_back([this] { Work(false); });
     // The main thread converts too, and reports as results land.
@@ -266,7 +268,7 @@ class OrderedConversion {
  private:
   void Work(bool reports) {
     for (std::size_t i; (i = next_.fetch_add(1)) < s_.inputs.size();) {
-      FileOutcome o = ConvertOne(s_.inputs[i], s_, io_);
+      FileOutcome o = ConvertOne(s_.inputs[i], s_, io_, threads_);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         outcomes_[i] = std::move(o);
@@ -302,6 +304,7 @@ class OrderedConversion {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::atomic<std::size_t> next_{0};
+  unsigned threads_ = 1;
   std::size_t reported_ = 0;  // only the main thread reports
   bool anyFailed_ = false;
 };

@@ -25,10 +25,11 @@ IntensityProfile ProfileOf(std::int32_t count, const SingleList& angles, const S
   return profile;
 }
 
-// Memory the planes take beside the pass's own lists: the planes twice (in
-// file order and sorted), the placed angles and the profile bins.
+// Memory the full-sphere pass holds at once before its profiles: the planes
+// twice (in file order and sorted), the record's three lists, the placed
+// angles, one profile's sample bins and the fixed-size lists.
 std::uint64_t FixedSphereBytes(const PhotometricHeader& header, std::size_t planeCount) {
-  return 2ull * planeCount * sizeof(Plane) + 3 * ListBytesFor(header.verticalCount) +
+  return 2ull * planeCount * sizeof(Plane) + 4 * ListBytesFor(header.verticalCount) +
          ListBytesFor(header.horizontalCount) + kFixedPassBytes;
 }
 

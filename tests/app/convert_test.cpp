@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/pass.h"
+#include "support/test_support.h"
 
 namespace orbicand {
 namespace {
@@ -67,10 +68,8 @@ TEST(ConvertArguments, OutputNames) {
 }
 
 TEST(ConvertRun, WritesWhatThePassBuildsAndReportsFailuresInOrder) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("orbicand-convert-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(folder);
-  const std::string dir = folder.generic_string();
+  const TempFolder folder("orbicand-convert");
+  const std::string dir = folder.Name();
   const std::string lamp = "TILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 10\n0 45 90\n0\n100 50 10\n";
   std::ofstream(dir + "/a.ies") << lamp;
   std::ofstream(dir + "/bad.ies") << "TILT=NONE\n1 1 1 -3 1 1 1 0 0 0 1 1 1\n";
@@ -82,7 +81,7 @@ TEST(ConvertRun, WritesWhatThePassBuildsAndReportsFailuresInOrder) {
   io.err = [&](const std::string& l) { err.push_back(l); };
   const LocalDateTime now{2026, 1, 2, 3, 4, 5};
   io.clock = [&] { return now; };
-  io.availableMemory = [] { return std::uint64_t{1} << 40; };
+  io.availableMemory = [] { return kPlenty; };
   io.threads = 2;
   const int code = RunConvert({"-3", "--gobo", dir + "/a.ies", dir + "/missing.ies", dir + "/bad.ies",
                                dir + "/c.IES"},
@@ -101,7 +100,7 @@ TEST(ConvertRun, WritesWhatThePassBuildsAndReportsFailuresInOrder) {
     std::ifstream in(dir + "/a.hdr", std::ios::binary);  // closed before the folder is removed
     bytes << in.rdbuf();
   }
-  const PassImages images = ComputePass(lamp, "3", now, std::uint64_t{1} << 40);
+  const PassImages images = ComputePass(lamp, "3", now, kPlenty);
   EXPECT_EQ(bytes.str(), images.hdrHeader + images.hdrScanlines);
 
   EXPECT_EQ(RunConvert({"--bogus"}, io), 2);
@@ -112,7 +111,26 @@ TEST(ConvertRun, WritesWhatThePassBuildsAndReportsFailuresInOrder) {
   ASSERT_EQ(err.size(), 1u);
   EXPECT_NE(err[0].find("\\x1b[2Jx.ies"), std::string::npos);
   EXPECT_EQ(err[0].find('\x1b'), std::string::npos);
-  std::filesystem::remove_all(folder);
+}
+
+TEST(ConvertRun, FilesConvertedAtOnceShareTheMemory) {
+  // Two million vertical angles: a full-sphere pass holds about 34 MB.
+  const TempFolder folder("orbicand-convert");
+  const std::string lamp = "TILT=NONE\n1 1 1 2000000 3 1 1 0 0 0 1 1 1 0 90 180\n";
+  WriteFile(folder.Path("a.ies"), lamp);
+  WriteFile(folder.Path("b.ies"), lamp);
+  std::vector<std::string> err;
+  ConvertIo io;
+  io.out = [](const std::string&) {};
+  io.err = [&](const std::string& l) { err.push_back(l); };
+  io.availableMemory = [] { return std::uint64_t{48} << 20; };
+  io.threads = 2;
+  // Alone, a file fits; two at once each get half and fail with 7 rather
+  // than exhaust the memory together.
+  EXPECT_EQ(RunConvert({"--all-planes", "-5", folder.Path("a.ies")}, io), 0);
+  EXPECT_EQ(RunConvert({"--all-planes", "-5", folder.Path("a.ies"), folder.Path("b.ies")}, io), 1);
+  ASSERT_EQ(err.size(), 2u);
+  for (const std::string& line : err) EXPECT_NE(line.find(": error 7:"), std::string::npos) << line;
 }
 
 }  // namespace

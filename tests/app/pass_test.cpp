@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "image/hdr_writer.h"
+#include "support/test_support.h"
 
 namespace orbicand {
 namespace {
 
-constexpr std::uint64_t kPlenty = std::uint64_t{1} << 40;
 const LocalDateTime kTime{2026, 12, 13, 10, 20, 30};
 const char* kLamp =
     "IESNA:LM-63-2002\n[TEST] X\nTILT=NONE\n1 1000 2 3 1 1 2 0.1 0.1 0\n1 1 40\n0 45 90\n0\n1000 500 0\n";
@@ -55,13 +55,6 @@ TEST(Pass, ErrorsComeFromTheLists) {
   ASSERT_EQ(empty.error, 0);
   EXPECT_EQ(empty.maximum, 0.0f);
   for (int k = 0; k < 360; ++k) EXPECT_EQ(empty.hdrScanlines.substr(52 * k + 4, 2), std::string("\xf8\0", 2));
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(Pass, RealSamplesConvert) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "e2e/pty_session.h"
+#include "support/test_support.h"
 
 namespace orbicand {
 namespace {
@@ -21,12 +22,6 @@ constexpr int kWhite = 15, kBlue = 4, kGrey = 7, kBlack = 0, kYellow = 11, kRed 
 
 const char* kLamp = "IESNA:LM-63-2002\n[TEST] X\nTILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 10\n0 45 90\n0\n800 400 20\n";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 std::string CentreLine(const std::string& t) {
   const std::size_t pad = (80 - t.size()) / 2;
   std::string r = std::string(pad, ' ') + t + std::string(pad, ' ');
@@ -41,14 +36,10 @@ bool Exists(const std::string& path) {
 class Console : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orbicand-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     std::ofstream(dir_ + "/a.ies") << kLamp;
     std::ofstream(dir_ + "/b.IES") << kLamp;
     std::ofstream(dir_ + "/notes.txt") << "x";
   }
-  void TearDown() override { (void)!std::system(("rm -rf " + dir_).c_str()); }
 
   // The converter's output for the same option, for comparison.
   std::string Converted(const std::string& flag, const std::string& input, const std::string& ending) {
@@ -66,7 +57,8 @@ class Console : public ::testing::Test {
     EXPECT_EQ(s.WaitExit(), 0);
   }
 
-  std::string dir_;
+  TempFolder folder_{"orbicand-e2e"};
+  std::string dir_ = folder_.Name();
 };
 
 TEST_F(Console, BannerMenuAndEmptyEntry) {
@@ -291,19 +283,16 @@ namespace {
 class Piped : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orbicand-pipe-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     std::ofstream(dir_ + "/lamp.ies") << kLamp;
   }
-  void TearDown() override { (void)!std::system(("rm -rf " + dir_).c_str()); }
   int Run(const std::string& input) {
     std::ofstream(dir_ + "/input.txt", std::ios::binary) << input;
     const std::string cmd = "cd " + dir_ + " && " + ORBICAND_BIN + " < input.txt > transcript.txt 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string dir_;
+  TempFolder folder_{"orbicand-e2e"};
+  std::string dir_ = folder_.Name();
 };
 
 TEST_F(Piped, ConvertsAndEndsCleanlyWithoutATerminal) {

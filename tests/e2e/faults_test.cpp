@@ -15,17 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace orbicand {
 namespace {
 
 const char* kLamp = "TILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 10\n0 45 90\n0\n800 400 20\n";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
@@ -64,19 +60,16 @@ Result Shell(const std::string& dir, const std::string& command, bool unprivileg
 class Faults : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orbicand-faults-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
     std::ofstream(dir_ + "/lamp.ies") << kLamp;
     ::chmod((dir_ + "/lamp.ies").c_str(), 0644);
   }
   void TearDown() override {
     if (mounted_) ::umount2((dir_ + "/small").c_str(), MNT_DETACH);
-    (void)!std::system(("chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'").c_str());
   }
   bool Root() const { return ::geteuid() == 0; }
-  std::string dir_;
+  TempFolder folder_{"orbicand-faults"};
+  std::string dir_ = folder_.Name();
   bool mounted_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "ies/photometric_record.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 namespace orbicand {
 namespace {
 
-constexpr std::uint64_t kPlenty = std::uint64_t{1} << 40;
 
 std::uint32_t Bits(float f) {
   std::uint32_t b;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -173,6 +175,13 @@ TEST(PowerOfTen, ExactAndCorrectlyRounded) {
   EXPECT_EQ(PowerOfTen(300), 1e300L);
   EXPECT_EQ(PowerOfTen(4931), 1e4931L);
   EXPECT_TRUE(std::isinf(PowerOfTen(4933)));
+}
+
+TEST(PowerOfTen, EveryEntryIsTheCorrectlyRoundedDecimal) {
+  // The C library's decimal conversion rounds correctly: an independent reference.
+  for (int n = 0; n <= 5000; ++n)
+    ASSERT_EQ(PowerOfTen(n), std::strtold(("1e" + std::to_string(n)).c_str(), nullptr)) << n;
+  EXPECT_EQ(PowerOfTen(-3), 1.0L / 1000.0L);
 }
 
 }  // namespace

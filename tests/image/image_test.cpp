@@ -10,19 +10,11 @@
 #include "image/raster.h"
 #include "image/tiff_writer.h"
 #include "app/identity.h"
+#include "support/test_support.h"
 
 namespace orbicand {
 namespace {
 
-std::uint32_t U32(const std::string& s, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 3])) << 24;
-}
-std::uint16_t U16(const std::string& s, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8);
-}
 
 // Walks the IFD and returns tag -> (type, count, value).
 struct IfdEntry {

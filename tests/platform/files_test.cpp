@@ -12,31 +12,17 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "support/test_support.h"
 
 namespace orbicand {
 namespace {
 
 class Folder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orbicand-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    InjectWriteFailure(0);
-    (void)!std::system(("chmod -R u+w " + dir_ + " && rm -rf " + dir_).c_str());
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  void Put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string Get(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void TearDown() override { InjectWriteFailure(0); }
+  std::string Path(const std::string& name) const { return folder_.Path(name); }
+  void Put(const std::string& name, const std::string& bytes) const { WriteFile(Path(name), bytes); }
+  std::string Get(const std::string& name) const { return ReadFile(Path(name)); }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     DIR* d = ::opendir(dir_.c_str());
@@ -46,7 +32,8 @@ class Folder : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::string dir_;
+  TempFolder folder_{"orbicand-files"};
+  std::string dir_ = folder_.Name();
 };
 
 TEST_F(Folder, LoadErrorsByCause) {

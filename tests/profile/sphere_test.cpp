@@ -10,19 +10,12 @@
 
 #include "app/pass.h"
 #include "ies/token_stream.h"
+#include "support/test_support.h"
 
 namespace orbicand {
 namespace {
 
-constexpr std::uint64_t kPlenty = std::uint64_t{1} << 40;
 const LocalDateTime kTime{2026, 12, 13, 1, 2, 3};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 float Pixel(const PassImages& images, int row, int column) {
   float v;

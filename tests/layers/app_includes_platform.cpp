@@ -1,0 +1,3 @@
+// Downward: compiles.
+#include "platform/clock.h"
+#include "image/tiff_writer.h"

@@ -1,0 +1,2 @@
+// Upward: must not compile.
+#include "profile/profile.h"

@@ -1,0 +1,2 @@
+// Upward: must not compile.
+#include "app/identity.h"

@@ -1,0 +1,2 @@
+// Upward: must not compile.
+#include "platform/clock.h"

@@ -1,0 +1,3 @@
+// Downward: compiles.
+#include "profile/profile.h"
+#include "common/errors.h"

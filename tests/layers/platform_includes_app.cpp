@@ -1,0 +1,2 @@
+// Sideways into the programs: must not compile.
+#include "app/console.h"

@@ -1,0 +1,2 @@
+// Sideways: must not compile.
+#include "image/raster.h"
