@@ -63,33 +63,31 @@ std::string Shown(std::string_view token) {
   return s;
 }
 
-}  // namespace
-
-Lm63File ReadLm63(std::string_view text) {
-  Lm63File f;
-  const std::vector<std::string_view> lines = SplitLines(text);
-  std::size_t i = 0;
-
-  // Version line.
+// The version line, if the file has one; returns the index of the next line.
+std::size_t ReadVersionLine(const std::vector<std::string_view>& lines, Lm63File& f) {
+  std::size_t next = 0;
   if (!lines.empty()) {
     const std::string_view first = Trim(lines[0]);
     if (first.rfind("IESNA", 0) == 0) {
       if (lines[0].front() == ' ' || lines[0].front() == '\t') f.warnings.push_back("blank before the version line");
       f.versionLine = std::string(first);
-      i = 1;
+      next = 1;
     }
   }
   const bool modern = f.versionLine.find("2002") != std::string::npos || f.versionLine.find("2019") != std::string::npos;
   f.maxLineLength = modern ? 256 : 132;
+  return next;
+}
 
-  // Keyword lines and free text up to the TILT line.
+// Keyword lines and free text up to and including the TILT line; returns the
+// index of the line after it.
+std::size_t ReadHeaderLines(const std::vector<std::string_view>& lines, std::size_t i, Lm63File& f) {
   for (; i < lines.size(); ++i) {
     const std::string_view line = Trim(lines[i]);
     if (line.rfind("TILT=", 0) == 0) {
       f.hasTilt = true;
       f.tilt = std::string(Trim(line.substr(5)));
-      ++i;
-      break;
+      return i + 1;
     }
     if (!line.empty() && line.front() == '[') {
       const std::size_t close = line.find(']');
@@ -106,103 +104,133 @@ Lm63File ReadLm63(std::string_view text) {
     }
     f.otherLines.emplace_back(line);
   }
-  if (!f.hasTilt) f.warnings.push_back("no TILT= line: the file holds no photometric data");
+  f.warnings.push_back("no TILT= line: the file holds no photometric data");
+  return i;
+}
 
+void CheckLineLengths(const std::vector<std::string_view>& lines, Lm63File& f) {
   for (std::size_t n = 0; n < lines.size(); ++n)
     if (lines[n].size() > static_cast<std::size_t>(f.maxLineLength))
       f.warnings.push_back("line " + std::to_string(n + 1) + " has " + std::to_string(lines[n].size()) +
                            " characters, more than the " + std::to_string(f.maxLineLength) + " the format allows");
+}
 
-  // Tokens of the data: blanks, TABs and commas separate them.
+// The data's tokens (blanks, TABs and commas separate them): the numbers, and
+// the tokens that are not numbers, shown, with where the first one stood.
+struct DataTokens {
   std::vector<double> numbers;
   std::vector<std::string> notNumbers;
   std::size_t numbersBeforeBad = 0;
+};
+DataTokens SplitData(const std::vector<std::string_view>& lines, std::size_t i) {
+  DataTokens d;
+  auto separator = [](char c) { return c == ' ' || c == '\t' || c == ','; };
   for (; i < lines.size(); ++i) {
-    std::string_view line = lines[i];
+    const std::string_view line = lines[i];
     std::size_t p = 0;
     while (p < line.size()) {
-      while (p < line.size() && (line[p] == ' ' || line[p] == '\t' || line[p] == ',')) ++p;
+      while (p < line.size() && separator(line[p])) ++p;
       std::size_t e = p;
-      while (e < line.size() && line[e] != ' ' && line[e] != '\t' && line[e] != ',') ++e;
+      while (e < line.size() && !separator(line[e])) ++e;
       if (e > p) {
         const std::string_view token = line.substr(p, e - p);
         if (const auto v = StrictNumber(token)) {
-          numbers.push_back(*v);
+          d.numbers.push_back(*v);
         } else {
-          if (notNumbers.empty()) numbersBeforeBad = numbers.size();
-          notNumbers.push_back(Shown(token));
+          if (d.notNumbers.empty()) d.numbersBeforeBad = d.numbers.size();
+          d.notNumbers.push_back(Shown(token));
         }
       }
       p = e;
     }
   }
+  return d;
+}
 
-  std::size_t next = 0;
-  bool missing = false;
-  auto take = [&]() -> double {
-    if (next < numbers.size()) return numbers[next++];
-    missing = true;
+// Takes the numbers in order; past the end it gives 0 and remembers that
+// something was missing.
+class NumberReader {
+ public:
+  explicit NumberReader(const std::vector<double>& numbers) : numbers_(numbers) {}
+  double Take() {
+    if (next_ < numbers_.size()) return numbers_[next_++];
+    missing_ = true;
     return 0;
-  };
-  if (f.hasTilt && f.tilt == "INCLUDE") {
-    f.hasTiltTable = true;
-    f.tiltTable.geometry = SmallInt(take());
-    const double n = take();
-    const std::size_t count = n > 0 && n < 1e6 ? static_cast<std::size_t>(n) : 0;
-    for (std::size_t k = 0; k < count; ++k) f.tiltTable.angles.push_back(take());
-    for (std::size_t k = 0; k < count; ++k) f.tiltTable.factors.push_back(take());
   }
-  if (f.hasTilt) {
-    f.lamps = take();
-    f.lumensPerLamp = take();
-    f.multiplier = take();
-    const double nv = take(), nh = take();
-    f.photometricType = SmallInt(take());
-    f.unitsType = SmallInt(take());
-    f.width = take();
-    f.length = take();
-    f.height = take();
-    f.ballastFactor = take();
-    f.futureUse = take();
-    f.inputWatts = take();
-    const std::size_t available = numbers.size() - std::min(next, numbers.size());
-    auto count = [&](double x, const char* what) {
-      if (!(x >= 0) || x != std::floor(x)) {
-        f.warnings.push_back(std::string("the number of ") + what + " is not a count");
-        return 0;
-      }
-      // Never more than the file could hold: the rest would be missing anyway.
-      return static_cast<int>(std::min({x, static_cast<double>(available) + 1, 1e9}));
-    };
-    f.verticalCount = count(nv, "vertical angles");
-    f.horizontalCount = count(nh, "horizontal angles");
-    for (int k = 0; k < f.verticalCount; ++k) f.verticalAngles.push_back(take());
-    for (int k = 0; k < f.horizontalCount; ++k) f.horizontalAngles.push_back(take());
-    const std::size_t table = static_cast<std::size_t>(f.verticalCount) * static_cast<std::size_t>(f.horizontalCount);
-    if (table <= available) {
-      f.candela.assign(static_cast<std::size_t>(f.horizontalCount), std::vector<double>(static_cast<std::size_t>(f.verticalCount)));
-      for (auto& plane : f.candela)
-        for (double& v : plane) v = take();
-    } else {
-      missing = true;
-    }
-    const std::size_t declared = next;
-    if (missing) {
-      f.warnings.push_back("the counts declare more numbers than the file holds (" + std::to_string(numbers.size()) +
-                           " numbers after the TILT line)");
-    } else if (numbers.size() > declared) {
-      f.warnings.push_back(std::to_string(numbers.size() - declared) + " numbers after the end of the candela table");
-    }
-    f.complete = !missing;
-  }
-  if (!notNumbers.empty()) {
-    std::string list;
-    for (std::size_t k = 0; k < notNumbers.size() && k < 5; ++k) list += (k ? ", '" : "'") + notNumbers[k] + "'";
-    if (notNumbers.size() > 5) list += ", ...";
-    f.warnings.push_back((numbersBeforeBad >= next ? "trailing tokens after the data: " : "tokens that are not numbers: ") + list);
-  }
+  void MarkMissing() { missing_ = true; }
+  std::size_t Taken() const { return next_; }
+  std::size_t Left() const { return numbers_.size() - std::min(next_, numbers_.size()); }
+  bool Missing() const { return missing_; }
 
-  // Plausibility of what was read.
+ private:
+  const std::vector<double>& numbers_;
+  std::size_t next_ = 0;
+  bool missing_ = false;
+};
+
+void ReadTiltTable(NumberReader& in, Lm63File& f) {
+  f.hasTiltTable = true;
+  f.tiltTable.geometry = SmallInt(in.Take());
+  const double n = in.Take();
+  const std::size_t count = n > 0 && n < 1e6 ? static_cast<std::size_t>(n) : 0;
+  for (std::size_t k = 0; k < count; ++k) f.tiltTable.angles.push_back(in.Take());
+  for (std::size_t k = 0; k < count; ++k) f.tiltTable.factors.push_back(in.Take());
+}
+
+// The 13 header numbers, the angle lists and the candela table.
+void ReadPhotometricData(NumberReader& in, std::size_t total, Lm63File& f) {
+  f.lamps = in.Take();
+  f.lumensPerLamp = in.Take();
+  f.multiplier = in.Take();
+  const double verticals = in.Take(), horizontals = in.Take();
+  f.photometricType = SmallInt(in.Take());
+  f.unitsType = SmallInt(in.Take());
+  f.width = in.Take();
+  f.length = in.Take();
+  f.height = in.Take();
+  f.ballastFactor = in.Take();
+  f.futureUse = in.Take();
+  f.inputWatts = in.Take();
+  const std::size_t available = in.Left();
+  auto count = [&](double x, const char* what) {
+    if (!(x >= 0) || x != std::floor(x)) {
+      f.warnings.push_back(std::string("the number of ") + what + " is not a count");
+      return 0;
+    }
+    // Never more than the file could hold: the rest would be missing anyway.
+    return static_cast<int>(std::min({x, static_cast<double>(available) + 1, 1e9}));
+  };
+  f.verticalCount = count(verticals, "vertical angles");
+  f.horizontalCount = count(horizontals, "horizontal angles");
+  for (int k = 0; k < f.verticalCount; ++k) f.verticalAngles.push_back(in.Take());
+  for (int k = 0; k < f.horizontalCount; ++k) f.horizontalAngles.push_back(in.Take());
+  const std::size_t table = static_cast<std::size_t>(f.verticalCount) * static_cast<std::size_t>(f.horizontalCount);
+  if (table <= available) {
+    f.candela.assign(static_cast<std::size_t>(f.horizontalCount), std::vector<double>(static_cast<std::size_t>(f.verticalCount)));
+    for (auto& plane : f.candela)
+      for (double& v : plane) v = in.Take();
+  } else {
+    in.MarkMissing();
+  }
+  if (in.Missing()) {
+    f.warnings.push_back("the counts declare more numbers than the file holds (" + std::to_string(total) +
+                         " numbers after the TILT line)");
+  } else if (total > in.Taken()) {
+    f.warnings.push_back(std::to_string(total - in.Taken()) + " numbers after the end of the candela table");
+  }
+  f.complete = !in.Missing();
+}
+
+void ReportNotNumbers(const DataTokens& d, std::size_t declared, Lm63File& f) {
+  if (d.notNumbers.empty()) return;
+  std::string list;
+  for (std::size_t k = 0; k < d.notNumbers.size() && k < 5; ++k) list += (k ? ", '" : "'") + d.notNumbers[k] + "'";
+  if (d.notNumbers.size() > 5) list += ", ...";
+  f.warnings.push_back((d.numbersBeforeBad >= declared ? "trailing tokens after the data: " : "tokens that are not numbers: ") + list);
+}
+
+// Plausibility of what was read.
+void CheckPlausibility(Lm63File& f) {
   const bool typeC = f.photometricType == 1;
   if (f.hasTilt && f.photometricType != 1 && f.photometricType != 2 && f.photometricType != 3)
     f.warnings.push_back("photometric type " + std::to_string(f.photometricType) + " is not 1 (C), 2 (B) or 3 (A)");
@@ -227,6 +255,23 @@ Lm63File ReadLm63(std::string_view text) {
   if (f.hasTilt && f.multiplier <= 0) f.warnings.push_back("the candela multiplier is not positive");
   if (f.hasTilt && f.lumensPerLamp < 0 && f.lumensPerLamp != -1)
     f.warnings.push_back("lumens per lamp is negative but not -1 (absolute photometry)");
+}
+
+}  // namespace
+
+Lm63File ReadLm63(std::string_view text) {
+  Lm63File f;
+  const std::vector<std::string_view> lines = SplitLines(text);
+  const std::size_t headerStart = ReadVersionLine(lines, f);
+  const std::size_t dataStart = ReadHeaderLines(lines, headerStart, f);
+  CheckLineLengths(lines, f);
+
+  const DataTokens data = SplitData(lines, dataStart);
+  NumberReader in(data.numbers);
+  if (f.hasTilt && f.tilt == "INCLUDE") ReadTiltTable(in, f);
+  if (f.hasTilt) ReadPhotometricData(in, data.numbers.size(), f);
+  ReportNotNumbers(data, in.Taken(), f);
+  CheckPlausibility(f);
   return f;
 }
 

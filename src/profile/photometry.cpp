@@ -132,78 +132,103 @@ double SpreadAngle(const std::vector<double>& angles, const std::vector<double>&
   return edge(+1) - edge(-1);
 }
 
-Photometry ComputePhotometry(const Lm63File& f) {
-  Photometry p;
-  if (!f.complete || f.candela.empty() || f.verticalAngles.empty()) return p;
-  p.valid = true;
-  const Planes sorted = SortedPlanes(f);
-  const std::vector<double>& h = sorted.angles;
-  const std::vector<std::vector<double>>& planes = sorted.candela;
-  const std::vector<double>& v = f.verticalAngles;
+namespace {
 
-  p.peak = -1;
-  for (std::size_t j = 0; j < planes.size(); ++j)
-    for (std::size_t k = 0; k < v.size(); ++k)
-      if (planes[j][k] > p.peak) {
-        p.peak = planes[j][k];
-        p.peakVertical = v[k];
-        p.peakHorizontal = h[j];
+// The largest candela value and where it occurs.
+void FindPeak(const Planes& sorted, const std::vector<double>& verticalAngles, Photometry& result) {
+  result.peak = -1;
+  for (std::size_t plane = 0; plane < sorted.candela.size(); ++plane)
+    for (std::size_t k = 0; k < verticalAngles.size(); ++k)
+      if (sorted.candela[plane][k] > result.peak) {
+        result.peak = sorted.candela[plane][k];
+        result.peakVertical = verticalAngles[k];
+        result.peakHorizontal = sorted.angles[plane];
       }
+}
 
-  if (f.photometricType == 2 || f.photometricType == 3) {
-    // Types A and B: latitude and longitude about a horizontal polar axis.
-    const bool mirrored = h.front() >= 0;
-    double flux = 0;
-    if (f.photometricType == 2) {
-      // B: the horizontal angle is the latitude.
-      std::vector<double> perVertical(v.size());
-      for (std::size_t k = 0; k < v.size(); ++k) {
-        std::vector<double> along(planes.size());
-        for (std::size_t j = 0; j < planes.size(); ++j) along[j] = planes[j][k];
-        perVertical[k] = Integrate(h, along, LinearTimesCos);
-      }
-      flux = Trapezoid(v, perVertical);
-    } else {
-      // A: the vertical angle is the latitude.
-      std::vector<double> perPlane(planes.size());
-      for (std::size_t j = 0; j < planes.size(); ++j) perPlane[j] = Integrate(v, planes[j], LinearTimesCos);
-      flux = Trapezoid(h, perPlane);
+// Types A and B: latitude and longitude about a horizontal polar axis. Files
+// that give only horizontal angles from 0 are mirrored about the vertical plane.
+void FluxOfTypesAB(const Lm63File& file, const Planes& sorted, Photometry& result) {
+  const std::vector<double>& horizontal = sorted.angles;
+  const std::vector<double>& vertical = file.verticalAngles;
+  const bool mirrored = horizontal.front() >= 0;
+  double flux = 0;
+  if (file.photometricType == 2) {
+    // B: the horizontal angle is the latitude.
+    std::vector<double> perVertical(vertical.size());
+    for (std::size_t k = 0; k < vertical.size(); ++k) {
+      std::vector<double> along(sorted.candela.size());
+      for (std::size_t plane = 0; plane < sorted.candela.size(); ++plane) along[plane] = sorted.candela[plane][k];
+      perVertical[k] = Integrate(horizontal, along, LinearTimesCos);
     }
-    p.flux = mirrored ? 2 * flux : flux;
-    p.symmetry = mirrored ? "symmetric about the vertical plane (horizontal 0-90)" : "as given (horizontal -90..90)";
+    flux = Trapezoid(vertical, perVertical);
   } else {
-    // Type C: zonal integration from the pole, plane by plane, then around.
-    std::vector<double> perPlane(planes.size());
-    for (std::size_t j = 0; j < planes.size(); ++j) perPlane[j] = Integrate(v, planes[j], LinearTimesSin);
-    std::vector<float> sorted(h.begin(), h.end());
-    const Symmetry symmetry = ClassifySymmetry(sorted);
-    p.symmetry = SymmetryName(symmetry);
-    const double around = Trapezoid(h, perPlane);
-    switch (symmetry) {
-      case Symmetry::kUniform: p.flux = 2 * std::numbers::pi * perPlane[0]; break;
-      case Symmetry::kQuadrant: p.flux = 4 * around; break;
-      case Symmetry::kBilateral: case Symmetry::kAcross90: p.flux = 2 * around; break;
-      case Symmetry::kFull: p.flux = around; break;
-      case Symmetry::kPartial: {
-        const double gap = (360 - (h.back() - h.front())) * kRad;
-        p.flux = around + gap * (perPlane.front() + perPlane.back()) / 2;
-        break;
-      }
+    // A: the vertical angle is the latitude.
+    std::vector<double> perPlane(sorted.candela.size());
+    for (std::size_t plane = 0; plane < sorted.candela.size(); ++plane)
+      perPlane[plane] = Integrate(vertical, sorted.candela[plane], LinearTimesCos);
+    flux = Trapezoid(horizontal, perPlane);
+  }
+  result.flux = mirrored ? 2 * flux : flux;
+  result.symmetry = mirrored ? "symmetric about the vertical plane (horizontal 0-90)" : "as given (horizontal -90..90)";
+}
+
+// Type C: zonal integration from the pole, plane by plane, then around the
+// axis with the planes' symmetry.
+void FluxOfTypeC(const Lm63File& file, const Planes& sorted, Photometry& result) {
+  const std::vector<double>& horizontal = sorted.angles;
+  std::vector<double> perPlane(sorted.candela.size());
+  for (std::size_t plane = 0; plane < sorted.candela.size(); ++plane)
+    perPlane[plane] = Integrate(file.verticalAngles, sorted.candela[plane], LinearTimesSin);
+  const Symmetry symmetry = ClassifySymmetry(std::vector<float>(horizontal.begin(), horizontal.end()));
+  result.symmetry = SymmetryName(symmetry);
+  const double around = Trapezoid(horizontal, perPlane);
+  switch (symmetry) {
+    case Symmetry::kUniform: result.flux = 2 * std::numbers::pi * perPlane[0]; break;
+    case Symmetry::kQuadrant: result.flux = 4 * around; break;
+    case Symmetry::kBilateral: case Symmetry::kAcross90: result.flux = 2 * around; break;
+    case Symmetry::kFull: result.flux = around; break;
+    case Symmetry::kPartial: {
+      const double gap = (360 - (horizontal.back() - horizontal.front())) * kRad;
+      result.flux = around + gap * (perPlane.front() + perPlane.back()) / 2;
+      break;
     }
   }
-  p.curves = CurvesOf(f, sorted);
-  const PolarCurves& c = p.curves;
-  p.plane0 = Spread{SpreadAngle(c.angles0, c.right0, c.left0, 0.5), SpreadAngle(c.angles0, c.right0, c.left0, 0.1)};
-  p.plane90 = Spread{SpreadAngle(c.angles90, c.right90, c.left90, 0.5),
-                     SpreadAngle(c.angles90, c.right90, c.left90, 0.1)};
-  p.absolute = f.lumensPerLamp == -1;
-  if (!p.absolute) {
+}
+
+Spread SpreadOf(const std::vector<double>& angles, const std::vector<double>& right, const std::vector<double>& left) {
+  return Spread{SpreadAngle(angles, right, left, 0.5), SpreadAngle(angles, right, left, 0.1)};
+}
+
+// Rated lumens, efficiency and efficacy from the header.
+void Ratings(const Lm63File& file, Photometry& result) {
+  result.absolute = file.lumensPerLamp == -1;
+  if (!result.absolute) {
     // The multiplier already scales the candela values to the rated lamps.
-    p.ratedLumens = f.lamps * f.lumensPerLamp;
-    p.efficiency = p.ratedLumens > 0 ? p.flux / p.ratedLumens : 0;
+    result.ratedLumens = file.lamps * file.lumensPerLamp;
+    result.efficiency = result.ratedLumens > 0 ? result.flux / result.ratedLumens : 0;
   }
-  p.efficacy = f.inputWatts > 0 ? p.flux / f.inputWatts : 0;
-  return p;
+  result.efficacy = file.inputWatts > 0 ? result.flux / file.inputWatts : 0;
+}
+
+}  // namespace
+
+Photometry ComputePhotometry(const Lm63File& file) {
+  Photometry result;
+  if (!file.complete || file.candela.empty() || file.verticalAngles.empty()) return result;
+  result.valid = true;
+  const Planes sorted = SortedPlanes(file);
+  FindPeak(sorted, file.verticalAngles, result);
+  if (file.photometricType == 2 || file.photometricType == 3)
+    FluxOfTypesAB(file, sorted, result);
+  else
+    FluxOfTypeC(file, sorted, result);
+  result.curves = CurvesOf(file, sorted);
+  const PolarCurves& curves = result.curves;
+  result.plane0 = SpreadOf(curves.angles0, curves.right0, curves.left0);
+  result.plane90 = SpreadOf(curves.angles90, curves.right90, curves.left90);
+  Ratings(file, result);
+  return result;
 }
 
 PolarCurves ComputePolarCurves(const Lm63File& f) {
