@@ -46,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const LocalDateTime now{2026, 12, 13, 1, 2, 3};
   // A small memory figure keeps huge declared counts to error 7.
   constexpr std::uint64_t kBudget = 16u << 20;
-  auto pass = [&] { return full ? ComputeFullPass(text, option, now, kBudget) : ComputePass(text, option, now, kBudget); };
+  auto pass = [&] {
+    return full ? ComputeFullPass(text, option, now, kBudget) : ComputePass(text, option, now, kBudget);
+  };
   const PassImages a = pass();
   if (a.error != 0) {
     if (a.error != 7 && a.error != 9) std::abort();

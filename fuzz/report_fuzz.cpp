@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/report.h"
-#include "image/polar_svg.h"
 #include "ies/lm63.h"
+#include "image/polar_svg.h"
 #include "profile/photometry.h"
 
 using namespace orbicand;

@@ -1,8 +1,8 @@
 #include "app/console.h"
 
 #include "app/identity.h"
-#include "platform/message_box.h"
 #include "common/showable.h"
+#include "platform/message_box.h"
 
 #ifndef ORBICAND_COMPILER
 #define ORBICAND_COMPILER "unknown compiler"
@@ -60,9 +60,7 @@ std::string ClosingBoxText(int version) {
   return text;
 }
 
-std::string ClosingBoxCaption(std::string_view title) {
-  return std::string(title.substr(0, kBoxCaptionCap));
-}
+std::string ClosingBoxCaption(std::string_view title) { return std::string(title.substr(0, kBoxCaptionCap)); }
 
 void ShowBanner(Terminal& t, std::string_view title) {
   t.ClearScreen();

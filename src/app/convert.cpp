@@ -44,6 +44,25 @@ bool TakeOutputDir(const std::vector<std::string>& args, std::size_t& i, ParseRe
   return true;
 }
 
+// The options that switch something on, by their names.
+struct Switch {
+  std::string_view name;
+  std::string_view shortName;
+  bool ConvertSettings::*field;
+};
+constexpr Switch kSwitches[] = {
+    {"--help", "-h", &ConvertSettings::help},   {"--version", "", &ConvertSettings::version},
+    {"--quiet", "-q", &ConvertSettings::quiet}, {"--all-planes", "", &ConvertSettings::allPlanes},
+    {"--info", "", &ConvertSettings::info},     {"--json", "", &ConvertSettings::json},
+    {"--plot", "", &ConvertSettings::plot},
+};
+
+bool ConvertSettings::*SwitchFor(std::string_view argument) {
+  for (const Switch& s : kSwitches)
+    if (argument == s.name || (!s.shortName.empty() && argument == s.shortName)) return s.field;
+  return nullptr;
+}
+
 // The map kind a flag names ("-3" or "--hdr"), if any.
 std::optional<std::size_t> KindForFlag(std::string_view flag) {
   for (std::size_t k = 0; k < kKindCount; ++k)
@@ -63,26 +82,35 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
       r.settings.inputs.push_back(a);
       continue;
     }
-    if (a == "--") { onlyFiles = true; continue; }
-    if (a == "--help" || a == "-h") { r.settings.help = true; continue; }
-    if (a == "--version") { r.settings.version = true; continue; }
-    if (a == "--quiet" || a == "-q") { r.settings.quiet = true; continue; }
-    if (a == "--all-planes") { r.settings.allPlanes = true; continue; }
-    if (a == "--info") { r.settings.info = true; continue; }
-    if (a == "--json") { r.settings.json = true; continue; }
-    if (a == "--plot") { r.settings.plot = true; continue; }
-    if (a == "--all") { selected.fill(true); continue; }
+    if (a == "--") {
+      onlyFiles = true;
+      continue;
+    }
+    if (const auto field = SwitchFor(a)) {
+      r.settings.*field = true;
+      continue;
+    }
+    if (a == "--all") {
+      selected.fill(true);
+      continue;
+    }
     if (a == "--output-dir" || a == "-o" || a.rfind("--output-dir=", 0) == 0) {
       if (!TakeOutputDir(args, i, r)) return r;
       continue;
     }
     const std::optional<std::size_t> kind = KindForFlag(a);
-    if (!kind) { r.error = "unknown option " + ShowableName(a); return r; }
+    if (!kind) {
+      r.error = "unknown option " + ShowableName(a);
+      return r;
+    }
     selected[*kind] = true;
   }
   if (r.settings.help || r.settings.version) return r;
-  if (r.settings.inputs.empty()) { r.error = "no IES file given"; return r; }
-  if (r.settings.json && !r.settings.info) { r.error = "--json goes with --info"; return r; }
+  if (r.settings.inputs.empty())
+    r.error = "no IES file given";
+  else if (r.settings.json && !r.settings.info)
+    r.error = "--json goes with --info";
+  if (!r.error.empty()) return r;
   const bool any = std::find(selected.begin(), selected.end(), true) != selected.end();
   // With a report or a plot asked for, maps are written only when named.
   const bool mapsByDefault = !r.settings.info && !r.settings.plot;
@@ -95,7 +123,8 @@ std::string ConvertOutputName(const std::string& input, std::string_view ending,
   std::string name = input;
   if (name.size() >= 4) {
     std::string tail = name.substr(name.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (tail == ".ies") name.resize(name.size() - 4);
   }
   name.append(ending);
@@ -113,39 +142,38 @@ std::string ConvertHelpText() {
     maps += "  -" + std::string(kind.menuKey) + ", " + flag + std::string(kind.helpSummary) + ", NAME" +
             std::string(kind.ending) + (kind.helpNote.empty() ? "" : " (" + std::string(kind.helpNote) + ")") + "\n";
   }
-  return
-      "Usage: orbicand-convert [OPTIONS] FILE...\n"
-      "Converts IES LM-63 photometric files to 720 x 360 spherical maps.\n"
-      "\n"
-      "Maps (any combination; all five when none is given):\n" +
-      maps +
-      "      --all            all five maps\n"
-      "\n"
-      "Full-sphere maps:\n"
-      "      --all-planes     use every horizontal plane of the file, with its symmetry;\n"
-      "                       the maps are named NAME_full.tif, NAME_full.hdr, ...\n"
-      "\n"
-      "        column      0        180       360       540      719\n"
-      "        horizontal  0 deg    90 deg    180 deg   270 deg  359.5 deg\n"
-      "        row   0     +--------+---------+---------+--------+  vertical 0.5 (nadir)\n"
-      "        row 179     |        |         |         |        |  vertical 90\n"
-      "        row 359     +--------+---------+---------+--------+  vertical 180 (zenith)\n"
-      "        (the 8-bit maps show the rows the other way up: the light at the bottom)\n"
-      "\n"
-      "Reports:\n"
-      "      --info           a photometric report of each file on stdout\n"
-      "      --json           with --info: one JSON object per file and line\n"
-      "      --plot           a polar candela diagram, NAME_polar.svg\n"
-      "      (with --info or --plot, maps are written only when named)\n"
-      "\n"
-      "Other options:\n"
-      "  -o, --output-dir DIR write the maps into DIR (default: beside each input)\n"
-      "  -q, --quiet          no line per written file\n"
-      "  -h, --help           this text\n"
-      "      --version        the version\n"
-      "\n"
-      "NAME is the input's name less a final .ies (any case). Existing maps are\n"
-      "replaced. Exit status: 0 all converted, 1 some file failed, 2 usage error.\n";
+  return "Usage: orbicand-convert [OPTIONS] FILE...\n"
+         "Converts IES LM-63 photometric files to 720 x 360 spherical maps.\n"
+         "\n"
+         "Maps (any combination; all five when none is given):\n" +
+         maps +
+         "      --all            all five maps\n"
+         "\n"
+         "Full-sphere maps:\n"
+         "      --all-planes     use every horizontal plane of the file, with its symmetry;\n"
+         "                       the maps are named NAME_full.tif, NAME_full.hdr, ...\n"
+         "\n"
+         "        column      0        180       360       540      719\n"
+         "        horizontal  0 deg    90 deg    180 deg   270 deg  359.5 deg\n"
+         "        row   0     +--------+---------+---------+--------+  vertical 0.5 (nadir)\n"
+         "        row 179     |        |         |         |        |  vertical 90\n"
+         "        row 359     +--------+---------+---------+--------+  vertical 180 (zenith)\n"
+         "        (the 8-bit maps show the rows the other way up: the light at the bottom)\n"
+         "\n"
+         "Reports:\n"
+         "      --info           a photometric report of each file on stdout\n"
+         "      --json           with --info: one JSON object per file and line\n"
+         "      --plot           a polar candela diagram, NAME_polar.svg\n"
+         "      (with --info or --plot, maps are written only when named)\n"
+         "\n"
+         "Other options:\n"
+         "  -o, --output-dir DIR write the maps into DIR (default: beside each input)\n"
+         "  -q, --quiet          no line per written file\n"
+         "  -h, --help           this text\n"
+         "      --version        the version\n"
+         "\n"
+         "NAME is the input's name less a final .ies (any case). Existing maps are\n"
+         "replaced. Exit status: 0 all converted, 1 some file failed, 2 usage error.\n";
 }
 
 namespace {
@@ -236,11 +264,13 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
   const LocalDateTime now = io.clock ? io.clock() : ReadLocalClock();
   const std::uint64_t memory = (io.availableMemory ? io.availableMemory() : UINT64_MAX) / sharers;
   if (s.allPlanes) {
-    WriteMaps(input, ComputeSphereProfile(text, memory),
-              [&](MapEncoding e, const SphereProfile& p) { return BuildSphereImage(e, p, now); }, s, report);
+    WriteMaps(
+        input, ComputeSphereProfile(text, memory),
+        [&](MapEncoding e, const SphereProfile& p) { return BuildSphereImage(e, p, now); }, s, report);
   } else {
-    WriteMaps(input, ComputePassProfile(text, memory),
-              [&](MapEncoding e, const PassProfile& p) { return BuildPassImage(e, p, now); }, s, report);
+    WriteMaps(
+        input, ComputePassProfile(text, memory),
+        [&](MapEncoding e, const PassProfile& p) { return BuildPassImage(e, p, now); }, s, report);
   }
   return report.Take();
 }

@@ -15,13 +15,19 @@ int main(int argc, char** argv) {
   bool progressLine = false;
   ConvertIo io;
   io.out = [&](const std::string& line) {
-    if (progressLine) { std::fputs("\r\x1b[K", stderr); progressLine = false; }
+    if (progressLine) {
+      std::fputs("\r\x1b[K", stderr);
+      progressLine = false;
+    }
     std::fputs(line.c_str(), stdout);
     if (line.empty() || line.back() != '\n') std::fputc('\n', stdout);
     std::fflush(stdout);
   };
   io.err = [&](const std::string& line) {
-    if (progressLine) { std::fputs("\r\x1b[K", stderr); progressLine = false; }
+    if (progressLine) {
+      std::fputs("\r\x1b[K", stderr);
+      progressLine = false;
+    }
     std::fprintf(stderr, "%s\n", line.c_str());
   };
   if (progressShown) {

@@ -152,8 +152,7 @@ MapImage BuildSphereImage(MapEncoding encoding, const SphereProfile& sphere, con
       case MapEncoding::kRgbeAdjusted: return SphereRgbeImage(AdjustedValues(sphere));
       case MapEncoding::kFloat: return SphereFloatImage(sphere.map.values, now);
     }
-  } catch (const std::bad_alloc&) {
-  }
+  } catch (const std::bad_alloc&) {}
   MapImage failed;
   failed.error = error::kOutOfMemory;
   return failed;

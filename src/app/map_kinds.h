@@ -36,15 +36,14 @@ struct MapKind {
 };
 
 inline constexpr MapKind kMapKinds[] = {
-    {MapOption::kGobo, "1", "--gobo", ".tif", "8-bit greyscale Gobo/Mask",
-     "Convert Candela to 8-bit spherical linear", "to use as Gobo or Mask [v: light at bottom].", ">> ",
-     "8-bit linear grey TIFF", "light at the bottom", MapEncoding::kGreyLinear},
+    {MapOption::kGobo, "1", "--gobo", ".tif", "8-bit greyscale Gobo/Mask", "Convert Candela to 8-bit spherical linear",
+     "to use as Gobo or Mask [v: light at bottom].", ">> ", "8-bit linear grey TIFF", "light at the bottom",
+     MapEncoding::kGreyLinear},
     {MapOption::kGoboGamma, "2", "--gobo-gamma", "_G.tif", "8-bit greyscale Gobo/Mask with Gamma 2.2",
      "Convert Candela to 8-bit spherical with Gamma 2.2", "to use as Gobo or Mask [v: light at bottom].", ">> ",
      "8-bit grey TIFF through the power 2.2", "", MapEncoding::kGreyGamma},
     {MapOption::kHdr, "3", "--hdr", ".hdr", "96-bit HDRI", "Convert Candela values to 96-bit spherical",
-     "to use for IBL [^: light on top].", ">> ", "Radiance RGBE with true candela", "light on top",
-     MapEncoding::kRgbe},
+     "to use for IBL [^: light on top].", ">> ", "Radiance RGBE with true candela", "light on top", MapEncoding::kRgbe},
     {MapOption::kHdrAdjusted, "4", "--hdr-adjusted", "_CA.hdr", "96-bit HDRI with Candela adjusted",
      "Convert Candela values to 96-bit spherical", "with adjusted Candela values to use for IBL [^: light on top].",
      ">> ", "Radiance RGBE scaled so the peak is 2.71828", "", MapEncoding::kRgbeAdjusted},

@@ -86,8 +86,7 @@ MapImage BuildPassImage(MapEncoding encoding, const PassProfile& pass, const Loc
       case MapEncoding::kRgbeAdjusted: return RgbeImage(AdjustedOf(pass));
       case MapEncoding::kFloat: return FloatImage(pass.profile, now);
     }
-  } catch (const std::bad_alloc&) {
-  }
+  } catch (const std::bad_alloc&) {}
   MapImage failed;
   failed.error = error::kOutOfMemory;
   return failed;

@@ -17,8 +17,10 @@ std::string Json(const std::string& utf8) {
   std::string out = "\"";
   for (const char ch : utf8) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c == '"') out += "\\\"";
-    else if (c == '\\') out += "\\\\";
+    if (c == '"')
+      out += "\\\"";
+    else if (c == '\\')
+      out += "\\\\";
     else if (c < 32) {
       char buffer[8];
       std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
@@ -62,7 +64,8 @@ std::string LuminaireName(const Lm63File& f, const std::string& fallback) {
 
 std::string TextReport(const std::string& name, const Lm63File& f, const Photometry& p) {
   std::string s = "File: " + ShowableText(name) + "\n";
-  s += "  Format:            " + (f.versionLine.empty() ? std::string("LM-63-1986 (no version line)") : ShowableText(f.versionLine)) + "\n";
+  s += "  Format:            " +
+       (f.versionLine.empty() ? std::string("LM-63-1986 (no version line)") : ShowableText(f.versionLine)) + "\n";
   if (!f.keywords.empty()) {
     s += "  Keywords:\n";
     for (const auto& [k, v] : f.keywords) {
@@ -87,13 +90,18 @@ std::string TextReport(const std::string& name, const Lm63File& f, const Photome
   if (f.hasTilt) {
     s += "  Header numbers:\n";
     s += "    Number of lamps          " + Fmt(f.lamps) + "\n";
-    s += "    Lumens per lamp          " + Fmt(f.lumensPerLamp) + (f.lumensPerLamp == -1 ? " (absolute photometry)" : "") + "\n";
+    s += "    Lumens per lamp          " + Fmt(f.lumensPerLamp) +
+         (f.lumensPerLamp == -1 ? " (absolute photometry)" : "") + "\n";
     s += "    Candela multiplier       " + Fmt(f.multiplier) + "\n";
     s += "    Vertical angles          " + std::to_string(f.verticalCount) + "\n";
     s += "    Horizontal angles        " + std::to_string(f.horizontalCount) + "\n";
-    s += "    Photometric type         " + std::to_string(f.photometricType) + " (" + TypeName(f.photometricType) + ")\n";
+    s += "    Photometric type         " + std::to_string(f.photometricType) + " (" + TypeName(f.photometricType) +
+         ")\n";
     s += "    Units type               " + std::to_string(f.unitsType) +
-         (f.unitsType == 1 ? " (feet)" : f.unitsType == 2 ? " (metres)" : "") + "\n";
+         (f.unitsType == 1   ? " (feet)"
+          : f.unitsType == 2 ? " (metres)"
+                             : "") +
+         "\n";
     s += "    Width, length, height    " + Fmt(f.width) + ", " + Fmt(f.length) + ", " + Fmt(f.height) + "\n";
     s += "    Ballast factor           " + Fmt(f.ballastFactor) + "\n";
     s += "    Future use               " + Fmt(f.futureUse) + "\n";
@@ -106,13 +114,18 @@ std::string TextReport(const std::string& name, const Lm63File& f, const Photome
     s += "  Peak:              " + Fmt(p.peak) + " cd at vertical " + Fmt(p.peakVertical) + ", horizontal " +
          Fmt(p.peakHorizontal) + "\n";
     s += "  Luminous flux:     " + Fmt(p.flux) + " lm";
-    if (p.absolute) s += " (absolute photometry)";
-    else if (p.ratedLumens > 0) s += " (rated " + Fmt(p.ratedLumens) + " lm, efficiency " + Fmt(100 * p.efficiency, 4) + " %)";
+    if (p.absolute)
+      s += " (absolute photometry)";
+    else if (p.ratedLumens > 0)
+      s += " (rated " + Fmt(p.ratedLumens) + " lm, efficiency " + Fmt(100 * p.efficiency, 4) + " %)";
     s += "\n";
     const bool typeC = f.photometricType != 2 && f.photometricType != 3;
-    const std::string n0 = typeC ? "0-180 plane" : "horizontal 0 plane", n90 = typeC ? "90-270 plane" : "vertical 0 plane";
-    s += "  Beam angle (50 %): " + n0 + " " + Fmt(p.plane0.beam, 4) + " deg, " + n90 + " " + Fmt(p.plane90.beam, 4) + " deg\n";
-    s += "  Field angle (10%): " + n0 + " " + Fmt(p.plane0.field, 4) + " deg, " + n90 + " " + Fmt(p.plane90.field, 4) + " deg\n";
+    const std::string n0 = typeC ? "0-180 plane" : "horizontal 0 plane",
+                      n90 = typeC ? "90-270 plane" : "vertical 0 plane";
+    s += "  Beam angle (50 %): " + n0 + " " + Fmt(p.plane0.beam, 4) + " deg, " + n90 + " " + Fmt(p.plane90.beam, 4) +
+         " deg\n";
+    s += "  Field angle (10%): " + n0 + " " + Fmt(p.plane0.field, 4) + " deg, " + n90 + " " + Fmt(p.plane90.field, 4) +
+         " deg\n";
     if (p.efficacy > 0) s += "  Efficacy:          " + Fmt(p.efficacy, 4) + " lm/W\n";
   }
   if (!f.warnings.empty()) {
@@ -127,21 +140,21 @@ std::string JsonReport(const std::string& name, const Lm63File& f, const Photome
   s += ",\"version\":" + (f.versionLine.empty() ? std::string("null") : Json(Latin1ToUtf8(f.versionLine)));
   s += ",\"keywords\":[";
   for (std::size_t k = 0; k < f.keywords.size(); ++k)
-    s += std::string(k ? "," : "") + "{\"key\":" + Json(Latin1ToUtf8(f.keywords[k].first)) + ",\"value\":" +
-         Json(Latin1ToUtf8(f.keywords[k].second)) + "}";
+    s += std::string(k ? "," : "") + "{\"key\":" + Json(Latin1ToUtf8(f.keywords[k].first)) +
+         ",\"value\":" + Json(Latin1ToUtf8(f.keywords[k].second)) + "}";
   s += "],\"otherLines\":[";
   for (std::size_t k = 0; k < f.otherLines.size(); ++k) s += (k ? "," : "") + Json(Latin1ToUtf8(f.otherLines[k]));
   s += "],\"tilt\":" + (f.hasTilt ? Json(Latin1ToUtf8(f.tilt)) : std::string("null"));
   if (f.hasTiltTable)
-    s += ",\"tiltTable\":{\"geometry\":" + std::to_string(f.tiltTable.geometry) + ",\"angles\":" +
-         JsonArray(f.tiltTable.angles) + ",\"factors\":" + JsonArray(f.tiltTable.factors) + "}";
+    s += ",\"tiltTable\":{\"geometry\":" + std::to_string(f.tiltTable.geometry) +
+         ",\"angles\":" + JsonArray(f.tiltTable.angles) + ",\"factors\":" + JsonArray(f.tiltTable.factors) + "}";
   else
     s += ",\"tiltTable\":null";
   s += ",\"header\":{\"lamps\":" + Fmt(f.lamps, 9) + ",\"lumensPerLamp\":" + Fmt(f.lumensPerLamp, 9) +
        ",\"multiplier\":" + Fmt(f.multiplier, 9) + ",\"verticalCount\":" + std::to_string(f.verticalCount) +
-       ",\"horizontalCount\":" + std::to_string(f.horizontalCount) + ",\"photometricType\":" +
-       std::to_string(f.photometricType) + ",\"unitsType\":" + std::to_string(f.unitsType) + ",\"width\":" +
-       Fmt(f.width, 9) + ",\"length\":" + Fmt(f.length, 9) + ",\"height\":" + Fmt(f.height, 9) +
+       ",\"horizontalCount\":" + std::to_string(f.horizontalCount) +
+       ",\"photometricType\":" + std::to_string(f.photometricType) + ",\"unitsType\":" + std::to_string(f.unitsType) +
+       ",\"width\":" + Fmt(f.width, 9) + ",\"length\":" + Fmt(f.length, 9) + ",\"height\":" + Fmt(f.height, 9) +
        ",\"ballastFactor\":" + Fmt(f.ballastFactor, 9) + ",\"futureUse\":" + Fmt(f.futureUse, 9) +
        ",\"inputWatts\":" + Fmt(f.inputWatts, 9) + "}";
   s += ",\"verticalAngles\":" + JsonArray(f.verticalAngles);

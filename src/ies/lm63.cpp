@@ -74,7 +74,8 @@ std::size_t ReadVersionLine(const std::vector<std::string_view>& lines, Lm63File
       next = 1;
     }
   }
-  const bool modern = f.versionLine.find("2002") != std::string::npos || f.versionLine.find("2019") != std::string::npos;
+  const bool modern =
+      f.versionLine.find("2002") != std::string::npos || f.versionLine.find("2019") != std::string::npos;
   f.maxLineLength = modern ? 256 : 132;
   return next;
 }
@@ -206,7 +207,8 @@ void ReadPhotometricData(NumberReader& in, std::size_t total, Lm63File& f) {
   for (int k = 0; k < f.horizontalCount; ++k) f.horizontalAngles.push_back(in.Take());
   const std::size_t table = static_cast<std::size_t>(f.verticalCount) * static_cast<std::size_t>(f.horizontalCount);
   if (table <= available) {
-    f.candela.assign(static_cast<std::size_t>(f.horizontalCount), std::vector<double>(static_cast<std::size_t>(f.verticalCount)));
+    f.candela.assign(static_cast<std::size_t>(f.horizontalCount),
+                     std::vector<double>(static_cast<std::size_t>(f.verticalCount)));
     for (auto& plane : f.candela)
       for (double& v : plane) v = in.Take();
   } else {
@@ -226,7 +228,8 @@ void ReportNotNumbers(const DataTokens& d, std::size_t declared, Lm63File& f) {
   std::string list;
   for (std::size_t k = 0; k < d.notNumbers.size() && k < 5; ++k) list += (k ? ", '" : "'") + d.notNumbers[k] + "'";
   if (d.notNumbers.size() > 5) list += ", ...";
-  f.warnings.push_back((d.numbersBeforeBad >= declared ? "trailing tokens after the data: " : "tokens that are not numbers: ") + list);
+  f.warnings.push_back(
+      (d.numbersBeforeBad >= declared ? "trailing tokens after the data: " : "tokens that are not numbers: ") + list);
 }
 
 // Plausibility of what was read.

@@ -20,7 +20,7 @@ struct Lm63File {
   std::string versionLine;  // as written, leading blanks removed; empty for LM-63-1986
   int maxLineLength = 0;    // what the version allows
   std::vector<std::pair<std::string, std::string>> keywords;  // [MORE] joined to the one before
-  std::vector<std::string> otherLines;  // header lines that are not keyword lines
+  std::vector<std::string> otherLines;                        // header lines that are not keyword lines
   bool hasTilt = false;
   std::string tilt;  // the text after "TILT="
   bool hasTiltTable = false;

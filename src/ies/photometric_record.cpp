@@ -30,8 +30,7 @@ std::uint64_t ListBytesFor(std::int32_t count) {
   return count < 0 ? 0 : (static_cast<std::uint64_t>(count) + 1) * sizeof(float);
 }
 
-ErrorNumber CheckPassLists(std::int32_t verticalCount, std::int32_t horizontalCount,
-                           std::uint64_t availableBytes) {
+ErrorNumber CheckPassLists(std::int32_t verticalCount, std::int32_t horizontalCount, std::uint64_t availableBytes) {
   // verticalAngles, horizontalAngles, candela, then (after the float raster)
   // the sample bin list and the fixed-size lists.
   const std::int32_t counts[] = {verticalCount, horizontalCount, verticalCount};
@@ -46,8 +45,8 @@ ErrorNumber CheckPassLists(std::int32_t verticalCount, std::int32_t horizontalCo
   return error::kNone;
 }
 
-ErrorNumber CreatePhotometricLists(PhotometricRecord& record, std::int32_t verticalCount,
-                                   std::int32_t horizontalCount, std::uint64_t availableBytes) {
+ErrorNumber CreatePhotometricLists(PhotometricRecord& record, std::int32_t verticalCount, std::int32_t horizontalCount,
+                                   std::uint64_t availableBytes) {
   record.verticalAngles = {};
   record.horizontalAngles = {};
   record.candela = {};

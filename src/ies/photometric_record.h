@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "ies/token_stream.h"
 #include "common/errors.h"
 #include "common/numeric.h"
+#include "ies/token_stream.h"
 
 namespace orbicand {
 
@@ -52,13 +52,12 @@ std::uint64_t ListBytesFor(std::int32_t count);
 // created: 9 for a negative or oversized count, 7 when they would need more
 // than `availableBytes`, 0 otherwise. Checks run list by list in creation
 // order, so the first failing list decides the number.
-ErrorNumber CheckPassLists(std::int32_t verticalCount, std::int32_t horizontalCount,
-                           std::uint64_t availableBytes);
+ErrorNumber CheckPassLists(std::int32_t verticalCount, std::int32_t horizontalCount, std::uint64_t availableBytes);
 
 // Creates the three zero-filled lists; returns 9 or 7 as CheckPassLists
 // would, or 7 when an allocation fails all the same.
-ErrorNumber CreatePhotometricLists(PhotometricRecord& record, std::int32_t verticalCount,
-                                   std::int32_t horizontalCount, std::uint64_t availableBytes);
+ErrorNumber CreatePhotometricLists(PhotometricRecord& record, std::int32_t verticalCount, std::int32_t horizontalCount,
+                                   std::uint64_t availableBytes);
 
 void ReadValueList(TokenStream& stream, std::int32_t count, SingleList& list);
 void ReadCandelaList(TokenStream& stream, std::int32_t count, float multiplier, SingleList& list);

@@ -25,7 +25,10 @@ void DropTokens(TokenStream& stream, std::int64_t count) {
   std::size_t pos = 0;
   while (count > 0 && pos < stream.size()) {
     const std::size_t blank = stream.find(' ', pos);
-    if (blank == std::string::npos) { pos = stream.size(); break; }
+    if (blank == std::string::npos) {
+      pos = stream.size();
+      break;
+    }
     pos = blank + 1;
     --count;
   }
@@ -113,9 +116,23 @@ Extended ParseBasedInteger(std::string_view s, std::size_t i) {
   unsigned base = 8;
   if (i < s.size()) {
     switch (s[i]) {
-      case 'H': case 'h': base = 16; ++i; break;
-      case 'B': case 'b': base = 2; ++i; break;
-      case 'O': case 'o': case 'Q': case 'q': base = 8; ++i; break;
+      case 'H':
+      case 'h':
+        base = 16;
+        ++i;
+        break;
+      case 'B':
+      case 'b':
+        base = 2;
+        ++i;
+        break;
+      case 'O':
+      case 'o':
+      case 'Q':
+      case 'q':
+        base = 8;
+        ++i;
+        break;
       default: break;
     }
   }
@@ -179,15 +196,18 @@ Extended ParseNumber(std::string_view s) {
   const Extended zero = negative ? -0.0L : 0.0L;
 
   // Mantissa: digits with at most one point.
-  std::uint64_t m = 0;           // the first 18 significant digits
-  std::int64_t significant = 0;  // n
-  std::int64_t beforePoint = 0;  // significant digits before the point
+  std::uint64_t m = 0;               // the first 18 significant digits
+  std::int64_t significant = 0;      // n
+  std::int64_t beforePoint = 0;      // significant digits before the point
   std::int64_t zerosAfterPoint = 0;  // zeros between the point and the first significant digit
   bool anyDigit = false;
   bool seenPoint = false;
   for (; i < s.size(); ++i) {
     const char c = s[i];
-    if (c == '.' && !seenPoint) { seenPoint = true; continue; }
+    if (c == '.' && !seenPoint) {
+      seenPoint = true;
+      continue;
+    }
     if (c < '0' || c > '9') break;
     anyDigit = true;
     const unsigned d = static_cast<unsigned>(c - '0');
@@ -226,8 +246,7 @@ Extended ParseNumber(std::string_view s) {
   } else {
     const std::int64_t e = k - std::min<std::int64_t>(significant, 18);
     const auto mantissa = static_cast<Extended>(m);
-    value = e >= 0 ? mantissa * PowerOfTen(static_cast<int>(e))
-                   : mantissa / PowerOfTen(static_cast<int>(-e));
+    value = e >= 0 ? mantissa * PowerOfTen(static_cast<int>(e)) : mantissa / PowerOfTen(static_cast<int>(-e));
   }
   return negative ? -value : value;
 }

@@ -25,14 +25,14 @@ namespace orbicand {
 namespace {
 
 enum class Rle : std::uint8_t {
-  kScanlineMark = 2,  // two of these, then the width, open a run-length scanline
+  kScanlineMark = 2,      // two of these, then the width, open a run-length scanline
   kRunOf120 = 128 + 120,  // a count byte above 128: (count - 128) copies of the next byte
 };
 constexpr int kRunLength = static_cast<int>(Rle::kRunOf120) - 128;
-constexpr int kRunBase = 128;        // a count above this announces a run
-constexpr int kLongestRun = 127;     // 128 + 127 = 255
-constexpr int kLongestDump = 128;    // a count up to 128 announces literal bytes
-constexpr int kShortestRun = 3;      // shorter runs are cheaper inside a dump
+constexpr int kRunBase = 128;      // a count above this announces a run
+constexpr int kLongestRun = 127;   // 128 + 127 = 255
+constexpr int kLongestDump = 128;  // a count up to 128 announces literal bytes
+constexpr int kShortestRun = 3;    // shorter runs are cheaper inside a dump
 constexpr int kRunsPerComponent = kMapWidth / kRunLength;
 static_assert(kRunsPerComponent * kRunLength == kMapWidth);
 

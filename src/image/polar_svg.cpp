@@ -97,7 +97,8 @@ std::string BuildPolarSvg(const PolarCurves& c, const std::string& caption, doub
     const double r = k * step * scale;
     s += "  <circle cx=\"" + Number(kCentreX) + "\" cy=\"" + Number(kCentreY) + "\" r=\"" + Number(r) +
          "\" fill=\"none\" stroke=\"#c8c8c8\" stroke-width=\"1\"/>\n";
-    s += "  <text x=\"" + Number(kCentreX + 4) + "\" y=\"" + Number(kCentreY - r - 3) + "\">" + Label(k * step) + "</text>\n";
+    s += "  <text x=\"" + Number(kCentreX + 4) + "\" y=\"" + Number(kCentreY - r - 3) + "\">" + Label(k * step) +
+         "</text>\n";
   }
   for (int a = 0; a < 360; a += 30) {
     const double rad = a * std::numbers::pi / 180.0;
@@ -114,8 +115,11 @@ std::string BuildPolarSvg(const PolarCurves& c, const std::string& caption, doub
   s += "  <g font-family=\"sans-serif\" font-size=\"14\" fill=\"#202020\">\n";
   s += "    <text x=\"20\" y=\"28\">" + Escape(caption) + "</text>\n";
   s += std::string("    <text x=\"20\" y=\"") + Number(kHeight - 40) + "\"><tspan fill=\"" + kPlane0Colour +
-       "\">\xe2\x80\x94 0\xc2\xb0\xe2\x80\x93" "180\xc2\xb0 plane</tspan>   <tspan fill=\"" + kPlane90Colour +
-       "\">- - 90\xc2\xb0\xe2\x80\x93" "270\xc2\xb0 plane</tspan></text>\n";
+       "\">\xe2\x80\x94 0\xc2\xb0\xe2\x80\x93"
+       "180\xc2\xb0 plane</tspan>   <tspan fill=\"" +
+       kPlane90Colour +
+       "\">- - 90\xc2\xb0\xe2\x80\x93"
+       "270\xc2\xb0 plane</tspan></text>\n";
   s += "    <text x=\"20\" y=\"" + Number(kHeight - 18) + "\">Peak " + Label(peak) + "</text>\n";
   s += "  </g>\n</svg>\n";
   return s;

@@ -48,8 +48,8 @@ enum class FieldType : std::uint16_t {
   kRational = 5,  // two LONGs, numerator then denominator, always by offset
 };
 
-constexpr std::uint32_t kHeaderBytes = 8;      // "II", 42, IFD offset
-constexpr std::uint32_t kCountBytes = 2;       // entry count
+constexpr std::uint32_t kHeaderBytes = 8;  // "II", 42, IFD offset
+constexpr std::uint32_t kCountBytes = 2;   // entry count
 constexpr std::uint32_t kEntryBytes = 12;
 constexpr std::uint32_t kNextIfdBytes = 4;
 constexpr std::uint32_t kRationalBytes = 8;

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "image/little_endian.h"
 #include "common/calendar.h"
+#include "image/little_endian.h"
 
 namespace orbicand {
 

@@ -58,8 +58,10 @@ void KeyDecoder::FeedByte(unsigned char b) {
     FinishSequence();
     return;
   }
-  if (b >= 0x40 && b <= 0x7E) FinishSequence();  // CSI final byte
-  else if (partial_.size() > 32) FinishSequence();  // runaway sequence
+  if (b >= 0x40 && b <= 0x7E)
+    FinishSequence();  // CSI final byte
+  else if (partial_.size() > 32)
+    FinishSequence();  // runaway sequence
 }
 
 void KeyDecoder::FinishSequence() {
@@ -75,12 +77,18 @@ void KeyDecoder::FinishSequence() {
     case 'F': code = KeyCode::kEnd; break;
     case '~': {
       const std::string n = params.substr(0, params.find(';'));
-      if (n == "1" || n == "7") code = KeyCode::kHome;
-      else if (n == "4" || n == "8") code = KeyCode::kEnd;
-      else if (n == "2") code = KeyCode::kInsert;
-      else if (n == "3") code = KeyCode::kDelete;
-      else if (n == "5") code = KeyCode::kPageUp;
-      else if (n == "6") code = KeyCode::kPageDown;
+      if (n == "1" || n == "7")
+        code = KeyCode::kHome;
+      else if (n == "4" || n == "8")
+        code = KeyCode::kEnd;
+      else if (n == "2")
+        code = KeyCode::kInsert;
+      else if (n == "3")
+        code = KeyCode::kDelete;
+      else if (n == "5")
+        code = KeyCode::kPageUp;
+      else if (n == "6")
+        code = KeyCode::kPageDown;
       break;
     }
     default: break;

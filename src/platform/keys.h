@@ -11,9 +11,18 @@ namespace orbicand {
 
 enum class KeyCode {
   kCharacter,  // a key that yields `character` (control characters included)
-  kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete,
-  kFunction,   // F1..F12 and other keys of an escape sequence
-  kAlt,        // a key pressed with Alt: yields no character
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kInsert,
+  kDelete,
+  kFunction,  // F1..F12 and other keys of an escape sequence
+  kAlt,       // a key pressed with Alt: yields no character
 };
 
 struct Key {

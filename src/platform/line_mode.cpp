@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "common/showable.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
-#include "common/showable.h"
 
 namespace orbicand {
 

@@ -9,7 +9,7 @@ LocalDateTime ReadLocalClock() {
   std::tm local{};
   if (localtime_r(&now, &local) == nullptr) return LocalDateTime{};
   return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                       local.tm_hour, local.tm_min, local.tm_sec};
+                       local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
 }  // namespace orbicand

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "common/showable.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 #include "platform/line_mode.h"
-#include "common/showable.h"
 
 namespace orbicand {
 namespace {
@@ -24,7 +24,7 @@ struct Entry {
 };
 
 bool IsFolderPath(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -65,7 +65,8 @@ std::vector<Entry> ListFolder(const std::string& folder, const std::string& patt
 
 std::string Fit(const std::string& text, int width) {
   if (width <= 0) return {};
-  if (static_cast<int>(text.size()) <= width) return text + std::string(static_cast<std::size_t>(width) - text.size(), ' ');
+  if (static_cast<int>(text.size()) <= width)
+    return text + std::string(static_cast<std::size_t>(width) - text.size(), ' ');
   return "..." + text.substr(text.size() - static_cast<std::size_t>(std::max(0, width - 3)));
 }
 
@@ -118,8 +119,10 @@ class DialogView {
     const int c = key.character;
     if (c == kEnterChar) return Enter(result);
     if (c == kBackspaceChar) {
-      if (fresh_) name_.clear();
-      else if (!name_.empty()) name_.pop_back();
+      if (fresh_)
+        name_.clear();
+      else if (!name_.empty())
+        name_.pop_back();
       fresh_ = false;
       return false;
     }
@@ -189,8 +192,10 @@ class DialogView {
     s += ScreenEncoder::CursorTo(rows - 3, 1) + "\x1b[0;93m" + Fit(" " + message_, cols) + "\x1b[0m";
     const std::string shown = ShowableName(name_);
     s += ScreenEncoder::CursorTo(rows - 2, 1) + " File name:     " + (fresh_ ? "\x1b[7m" + shown + "\x1b[0m" : shown);
-    s += ScreenEncoder::CursorTo(rows - 1, 1) + " Files of type: " + FilterPart(0) + " (" + ShowableName(pattern_) + ")";
-    s += ScreenEncoder::CursorTo(rows, 1) + "\x1b[2m" + Fit(" Enter: open/choose   Esc: cancel   Arrows, PgUp, PgDn, Home, End: move", cols) + "\x1b[0m";
+    s +=
+        ScreenEncoder::CursorTo(rows - 1, 1) + " Files of type: " + FilterPart(0) + " (" + ShowableName(pattern_) + ")";
+    s += ScreenEncoder::CursorTo(rows, 1) + "\x1b[2m" +
+         Fit(" Enter: open/choose   Esc: cancel   Arrows, PgUp, PgDn, Home, End: move", cols) + "\x1b[0m";
     s += ScreenEncoder::CursorTo(rows - 2, 17 + static_cast<int>(shown.size())) + "\x1b[?25h";
     t_.Raw(s);
   }

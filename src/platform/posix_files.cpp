@@ -20,17 +20,12 @@ struct ErrnoMapping {
   ErrorNumber number;
 };
 constexpr ErrnoMapping kErrnoTable[] = {
-    {EINVAL, error::kInvalidParameter},
-    {ENOMEM, error::kOutOfMemory},
-    {EBADF, error::kInvalidHandle},
-    {ENOSPC, error::kDiskFull}, {EDQUOT, error::kDiskFull},
-    {EMFILE, error::kTooManyFiles}, {ENFILE, error::kTooManyFiles},
-    {ENXIO, error::kNoSuchDevice}, {ENODEV, error::kNoSuchDevice},
-    {EACCES, error::kAccessDenied}, {EPERM, error::kAccessDenied}, {EROFS, error::kAccessDenied},
-    {ETXTBSY, error::kAccessDenied}, {EBUSY, error::kAccessDenied}, {EISDIR, error::kAccessDenied},
-    {EIO, error::kDeviceFault},
-    {EXDEV, error::kNotSameDevice},
-    {ENOENT, error::kFileNotFound},
+    {EINVAL, error::kInvalidParameter}, {ENOMEM, error::kOutOfMemory},  {EBADF, error::kInvalidHandle},
+    {ENOSPC, error::kDiskFull},         {EDQUOT, error::kDiskFull},     {EMFILE, error::kTooManyFiles},
+    {ENFILE, error::kTooManyFiles},     {ENXIO, error::kNoSuchDevice},  {ENODEV, error::kNoSuchDevice},
+    {EACCES, error::kAccessDenied},     {EPERM, error::kAccessDenied},  {EROFS, error::kAccessDenied},
+    {ETXTBSY, error::kAccessDenied},    {EBUSY, error::kAccessDenied},  {EISDIR, error::kAccessDenied},
+    {EIO, error::kDeviceFault},         {EXDEV, error::kNotSameDevice}, {ENOENT, error::kFileNotFound},
     {ENOTDIR, error::kPathNotFound},
 };
 
@@ -42,7 +37,7 @@ std::string ParentFolder(const std::string& path) {
 }
 
 bool IsFolder(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -83,7 +78,7 @@ ErrorNumber LoadWholeFile(const std::string& path, std::string& text) {
     int fd;
     ~FdCloser() { ::close(fd); }
   } closer{fd};
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) return ErrorForSystemCode(errno);
   if (S_ISDIR(st.st_mode)) return error::kAccessDenied;
   try {
@@ -110,13 +105,14 @@ ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header,
   const std::string folder = ParentFolder(path);
   if (!IsFolder(folder)) return error::kPathNotFound;
 
-  struct stat target{};
+  struct stat target {};
   const bool exists = ::stat(path.c_str(), &target) == 0;
   mode_t mode = 0666;
   if (exists) {
     if (S_ISDIR(target.st_mode)) return error::kAccessDenied;
     // A read-only file stays as it is, even for a user who could write it.
-    if ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0) return error::kAccessDenied;
+    if ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
+      return error::kAccessDenied;
     mode = target.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -149,7 +145,8 @@ ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header,
 }
 
 bool SameExistingFile(const std::string& a, const std::string& b) {
-  struct stat sa{}, sb{};
+  struct stat sa {
+  }, sb{};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "common/showable.h"
 #include "platform/line_mode.h"
 #include "platform/message_box.h"
-#include "common/showable.h"
 
 namespace orbicand {
 
@@ -31,14 +31,16 @@ void ShowInformationBox(Terminal& terminal, std::string_view text, std::string_v
 
   terminal.EnterOverlay();
   std::string s = "\x1b[?25l\x1b[0;30;47m";
-  s += ScreenEncoder::CursorTo(top, left) + "\x1b[0;97;44m" + fit(" i  " + title).insert(0, " ") + " " + "\x1b[0;30;47m";
+  s +=
+      ScreenEncoder::CursorTo(top, left) + "\x1b[0;97;44m" + fit(" i  " + title).insert(0, " ") + " " + "\x1b[0;30;47m";
   int row = top + 1;
   s += ScreenEncoder::CursorTo(row++, left) + " " + fit("") + " ";
   for (const auto& l : lines) s += ScreenEncoder::CursorTo(row++, left) + " " + fit("  " + l) + " ";
   s += ScreenEncoder::CursorTo(row++, left) + " " + fit("") + " ";
   const std::string ok = "[  OK  ]";
   const int okLeft = left + (width - static_cast<int>(ok.size())) / 2;
-  s += ScreenEncoder::CursorTo(row, left) + " " + fit("") + " " + ScreenEncoder::CursorTo(row, okLeft) + "\x1b[0;97;40m" + ok + "\x1b[0;30;47m";
+  s += ScreenEncoder::CursorTo(row, left) + " " + fit("") + " " + ScreenEncoder::CursorTo(row, okLeft) +
+       "\x1b[0;97;40m" + ok + "\x1b[0;30;47m";
   ++row;
   s += ScreenEncoder::CursorTo(row, left) + " " + fit("") + " " + "\x1b[0m";
   terminal.Raw(s);

@@ -65,12 +65,12 @@ class PosixTerminal final : public Terminal {
     // The restore is registered before anything is changed.
     if (std::atexit(RestoreTerminal) != 0) Fail("atexit");
     for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-      struct sigaction action{};
+      struct sigaction action {};
       action.sa_handler = OnSignal;
       sigemptyset(&action.sa_mask);
       if (::sigaction(sig, &action, nullptr) != 0) Fail("sigaction");
     }
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     if (::sigaction(SIGPIPE, &ignore, nullptr) != 0) Fail("sigaction");
@@ -87,12 +87,30 @@ class PosixTerminal final : public Terminal {
     if (outputIsTty_) Emit("\x1b[?7l" + ScreenEncoder::ColourSequence(7, 0));  // no auto-wrap
   }
 
-  void ClearScreen() override { screen_.ClearScreen(); Flush(); }
-  void SetColours(int f, int b) override { screen_.SetColours(f, b); Flush(); }
-  void WriteText(std::string_view t) override { screen_.WriteText(t); Flush(); }
-  void NewLine() override { screen_.NewLine(); Flush(); }
-  void EraseBack() override { screen_.EraseBack(); Flush(); }
-  void ShowCursor(bool v) override { screen_.ShowCursor(v); Flush(); }
+  void ClearScreen() override {
+    screen_.ClearScreen();
+    Flush();
+  }
+  void SetColours(int f, int b) override {
+    screen_.SetColours(f, b);
+    Flush();
+  }
+  void WriteText(std::string_view t) override {
+    screen_.WriteText(t);
+    Flush();
+  }
+  void NewLine() override {
+    screen_.NewLine();
+    Flush();
+  }
+  void EraseBack() override {
+    screen_.EraseBack();
+    Flush();
+  }
+  void ShowCursor(bool v) override {
+    screen_.ShowCursor(v);
+    Flush();
+  }
 
   std::optional<Key> ReadKey() override {
     for (;;) {

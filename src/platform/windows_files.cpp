@@ -1,8 +1,8 @@
 #include <windows.h>
 
 #include <atomic>
-#include <string>
 #include <new>
+#include <string>
 
 #include "platform/files.h"
 
@@ -18,25 +18,38 @@ struct CodeMapping {
 };
 constexpr CodeMapping kCodeTable[] = {
     {ERROR_INVALID_PARAMETER, error::kInvalidParameter},
-    {ERROR_NOT_ENOUGH_MEMORY, error::kOutOfMemory}, {ERROR_OUTOFMEMORY, error::kOutOfMemory},
-    {ERROR_BAD_FORMAT, error::kBadFileAccess}, {ERROR_INVALID_ACCESS, error::kBadFileAccess},
-    {ERROR_INVALID_DATA, error::kBadFileAccess}, {ERROR_BAD_COMMAND, error::kBadFileAccess},
+    {ERROR_NOT_ENOUGH_MEMORY, error::kOutOfMemory},
+    {ERROR_OUTOFMEMORY, error::kOutOfMemory},
+    {ERROR_BAD_FORMAT, error::kBadFileAccess},
+    {ERROR_INVALID_ACCESS, error::kBadFileAccess},
+    {ERROR_INVALID_DATA, error::kBadFileAccess},
+    {ERROR_BAD_COMMAND, error::kBadFileAccess},
     {ERROR_BAD_LENGTH, error::kBadFileAccess},
-    {ERROR_FILE_NOT_FOUND, error::kFileNotFound}, {ERROR_NO_MORE_FILES, error::kFileNotFound},
+    {ERROR_FILE_NOT_FOUND, error::kFileNotFound},
+    {ERROR_NO_MORE_FILES, error::kFileNotFound},
     {ERROR_INVALID_HANDLE, error::kInvalidHandle},
-    {ERROR_HANDLE_DISK_FULL, error::kDiskFull}, {ERROR_DISK_FULL, error::kDiskFull},
+    {ERROR_HANDLE_DISK_FULL, error::kDiskFull},
+    {ERROR_DISK_FULL, error::kDiskFull},
     {ERROR_HANDLE_EOF, error::kEndOfFile},
     {ERROR_TOO_MANY_OPEN_FILES, error::kTooManyFiles},
-    {ERROR_INVALID_DRIVE, error::kNoSuchDevice}, {ERROR_BAD_UNIT, error::kNoSuchDevice},
-    {ERROR_ACCESS_DENIED, error::kAccessDenied}, {ERROR_WRITE_PROTECT, error::kAccessDenied},
-    {ERROR_SHARING_VIOLATION, error::kAccessDenied}, {ERROR_LOCK_VIOLATION, error::kAccessDenied},
+    {ERROR_INVALID_DRIVE, error::kNoSuchDevice},
+    {ERROR_BAD_UNIT, error::kNoSuchDevice},
+    {ERROR_ACCESS_DENIED, error::kAccessDenied},
+    {ERROR_WRITE_PROTECT, error::kAccessDenied},
+    {ERROR_SHARING_VIOLATION, error::kAccessDenied},
+    {ERROR_LOCK_VIOLATION, error::kAccessDenied},
     {ERROR_SHARING_BUFFER_EXCEEDED, error::kAccessDenied},
     {ERROR_NOT_READY, error::kDriveNotReady},
-    {ERROR_CRC, error::kDeviceFault}, {ERROR_SEEK, error::kDeviceFault},
-    {ERROR_NOT_DOS_DISK, error::kDeviceFault}, {ERROR_SECTOR_NOT_FOUND, error::kDeviceFault},
-    {ERROR_OUT_OF_PAPER, error::kDeviceFault}, {ERROR_WRITE_FAULT, error::kDeviceFault},
-    {ERROR_READ_FAULT, error::kDeviceFault}, {ERROR_GEN_FAILURE, error::kDeviceFault},
-    {ERROR_WRONG_DISK, error::kDeviceFault}, {ERROR_FCB_UNAVAILABLE, error::kDeviceFault},
+    {ERROR_CRC, error::kDeviceFault},
+    {ERROR_SEEK, error::kDeviceFault},
+    {ERROR_NOT_DOS_DISK, error::kDeviceFault},
+    {ERROR_SECTOR_NOT_FOUND, error::kDeviceFault},
+    {ERROR_OUT_OF_PAPER, error::kDeviceFault},
+    {ERROR_WRITE_FAULT, error::kDeviceFault},
+    {ERROR_READ_FAULT, error::kDeviceFault},
+    {ERROR_GEN_FAILURE, error::kDeviceFault},
+    {ERROR_WRONG_DISK, error::kDeviceFault},
+    {ERROR_FCB_UNAVAILABLE, error::kDeviceFault},
     {ERROR_NOT_SAME_DEVICE, error::kNotSameDevice},
     {ERROR_PATH_NOT_FOUND, error::kPathNotFound},
 };
@@ -77,8 +90,8 @@ void InjectWriteFailure(int code) { g_injectedWriteError = code; }
 
 ErrorNumber LoadWholeFile(const std::string& path, std::string& text) {
   if (IsFolder(path)) return error::kAccessDenied;
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return ErrorForSystemCode(static_cast<int>(GetLastError()));
   struct Closer {
     HANDLE h;
@@ -91,7 +104,8 @@ ErrorNumber LoadWholeFile(const std::string& path, std::string& text) {
     char buffer[1 << 16];
     for (;;) {
       DWORD got = 0;
-      if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) return ErrorForSystemCode(static_cast<int>(GetLastError()));
+      if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr))
+        return ErrorForSystemCode(static_cast<int>(GetLastError()));
       if (got == 0) break;
       text.append(buffer, got);
     }
@@ -115,7 +129,8 @@ ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header,
   std::string temp;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = JoinPath(folder, ".orbicand-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp");
+    temp = JoinPath(folder,
+                    ".orbicand-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + ".tmp");
     file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }

@@ -2,8 +2,8 @@
 // that its layout can be tested.
 #pragma once
 
-#include <windows.h>
 #include <commdlg.h>
+#include <windows.h>
 
 #include <string>
 

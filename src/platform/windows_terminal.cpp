@@ -40,8 +40,7 @@ void RestoreConsole() {
 BOOL WINAPI OnControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      return TRUE;  // keys, not signals
+    case CTRL_BREAK_EVENT: return TRUE;  // keys, not signals
     default:
       RestoreConsole();  // close, logoff, shutdown: the system ends the process
       return FALSE;
@@ -60,12 +59,21 @@ bool IsConsole(HANDLE h) {
 
 bool IsModifier(WORD vk) {
   switch (vk) {
-    case VK_SHIFT: case VK_CONTROL: case VK_MENU: case VK_CAPITAL: case VK_NUMLOCK: case VK_SCROLL:
-    case VK_LWIN: case VK_RWIN: case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL: case VK_RCONTROL:
-    case VK_LMENU: case VK_RMENU:
-      return true;
-    default:
-      return false;
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU: return true;
+    default: return false;
   }
 }
 
@@ -87,7 +95,8 @@ class WindowsTerminal final : public Terminal {
     if (inputIsConsole_ && GetConsoleMode(in_, &g_saved.inputModeValue)) {
       g_saved.inputMode = true;
       // No line input, no echo, no processed input: Ctrl+C arrives as character 3.
-      const DWORD raw = g_saved.inputModeValue & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+      const DWORD raw =
+          g_saved.inputModeValue & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
       if (!SetConsoleMode(in_, raw)) {
         // A console that cannot be made raw is read like any other input.
         g_saved.inputMode = false;
@@ -106,7 +115,8 @@ class WindowsTerminal final : public Terminal {
           g_saved.windowRect = info.srWindow;
           SMALL_RECT narrow = info.srWindow;
           narrow.Left = 0;
-          narrow.Right = static_cast<SHORT>(std::min<int>(info.srWindow.Right - info.srWindow.Left, kConsoleColumns - 1));
+          narrow.Right =
+              static_cast<SHORT>(std::min<int>(info.srWindow.Right - info.srWindow.Left, kConsoleColumns - 1));
           if (SetConsoleWindowInfo(out_, TRUE, &narrow) &&
               SetConsoleScreenBufferSize(out_, COORD{static_cast<SHORT>(kConsoleColumns), info.dwSize.Y})) {
             g_saved.bufferSize = true;

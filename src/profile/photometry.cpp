@@ -186,7 +186,8 @@ void FluxOfTypeC(const Lm63File& file, const Planes& sorted, Photometry& result)
   switch (symmetry) {
     case Symmetry::kUniform: result.flux = 2 * std::numbers::pi * perPlane[0]; break;
     case Symmetry::kQuadrant: result.flux = 4 * around; break;
-    case Symmetry::kBilateral: case Symmetry::kAcross90: result.flux = 2 * around; break;
+    case Symmetry::kBilateral:
+    case Symmetry::kAcross90: result.flux = 2 * around; break;
     case Symmetry::kFull: result.flux = around; break;
     case Symmetry::kPartial: {
       const double gap = (360 - (horizontal.back() - horizontal.front())) * kRad;

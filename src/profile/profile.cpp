@@ -30,8 +30,8 @@ void FillGaps(std::int32_t count, const SampleBinList& bins, IntensityProfile& p
     if (d <= 1) continue;
     const float first = profile[static_cast<std::size_t>(a)];
     const float last = profile[static_cast<std::size_t>(b)];
-    const float step = ToSingle((static_cast<Extended>(first) - static_cast<Extended>(last)) /
-                                static_cast<Extended>(d));
+    const float step =
+        ToSingle((static_cast<Extended>(first) - static_cast<Extended>(last)) / static_cast<Extended>(d));
     // Repeated single-precision subtraction: the rounding accumulates along
     // the gap, and the ramp stops at 0.
     float c = first;
@@ -72,9 +72,11 @@ std::uint8_t GreyLevel(float v, float maximum, bool gamma) {
 namespace {
 
 void MapGrey(float maximum, const IntensityProfile& profile, GreyProfile& grey, bool gamma) {
-  for (int k = 1; k <= kBins; ++k) grey[static_cast<std::size_t>(k)] = GreyLevel(profile[static_cast<std::size_t>(k)], maximum, gamma);
+  for (int k = 1; k <= kBins; ++k)
+    grey[static_cast<std::size_t>(k)] = GreyLevel(profile[static_cast<std::size_t>(k)], maximum, gamma);
   // Rows run top to bottom from 180 degrees down to 0: entry k takes bin 361 - k.
-  for (int j = 1; j <= kBins / 2; ++j) std::swap(grey[static_cast<std::size_t>(j)], grey[static_cast<std::size_t>(kBins + 1 - j)]);
+  for (int j = 1; j <= kBins / 2; ++j)
+    std::swap(grey[static_cast<std::size_t>(j)], grey[static_cast<std::size_t>(kBins + 1 - j)]);
 }
 
 }  // namespace

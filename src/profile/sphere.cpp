@@ -13,8 +13,8 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 
 // The interval of sorted angles holding a, already inside [first, last].
 PlaneMix Between(double a, const std::vector<float>& angles) {
-  const auto upper = std::upper_bound(angles.begin(), angles.end(), a,
-                                      [](double x, float y) { return x < static_cast<double>(y); });
+  const auto upper =
+      std::upper_bound(angles.begin(), angles.end(), a, [](double x, float y) { return x < static_cast<double>(y); });
   const std::size_t i = static_cast<std::size_t>(upper - angles.begin()) - 1;  // angles[i] <= a
   if (i + 1 >= angles.size() || static_cast<double>(angles[i]) == a) return PlaneMix{i, i, 0.0};
   const double lo = angles[i], hi = angles[i + 1];
@@ -53,12 +53,14 @@ Symmetry ClassifySymmetry(const std::vector<float>& a) {
 
 PlaneMix MixForAngle(double h, const std::vector<float>& a, Symmetry symmetry) {
   switch (symmetry) {
-    case Symmetry::kUniform:
-      return PlaneMix{};
+    case Symmetry::kUniform: return PlaneMix{};
     case Symmetry::kQuadrant:
-      if (h > 270.0) h = 360.0 - h;
-      else if (h > 180.0) h = h - 180.0;
-      else if (h > 90.0) h = 180.0 - h;
+      if (h > 270.0)
+        h = 360.0 - h;
+      else if (h > 180.0)
+        h = h - 180.0;
+      else if (h > 90.0)
+        h = 180.0 - h;
       break;
     case Symmetry::kBilateral:
       if (h > 180.0) h = 360.0 - h;
@@ -67,14 +69,13 @@ PlaneMix MixForAngle(double h, const std::vector<float>& a, Symmetry symmetry) {
       // The 0 degree side is the mirror image of the 180 degree side.
       if (h < 90.0 || h > 270.0) h = std::fmod(540.0 - h, 360.0);
       break;
-    case Symmetry::kFull:
-      break;
+    case Symmetry::kFull: break;
     case Symmetry::kPartial: {
       const double first = a.front(), last = a.back();
       if (h >= first && h <= last) break;
       // Outside the planes: the nearest of the two end planes, around the circle.
       return CircularDistance(h, last) < CircularDistance(h, first) ? PlaneMix{a.size() - 1, a.size() - 1, 0.0}
-                                                                   : PlaneMix{0, 0, 0.0};
+                                                                    : PlaneMix{0, 0, 0.0};
     }
   }
   h = std::clamp(h, static_cast<double>(a.front()), static_cast<double>(a.back()));

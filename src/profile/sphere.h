@@ -19,12 +19,12 @@ PhotometricType PhotometricTypeOf(std::int32_t code);
 
 // How the horizontal planes of a type C file cover the circle.
 enum class Symmetry {
-  kUniform,       // one plane: the same profile all around
-  kQuadrant,      // 0..90: mirrored into all four quadrants
-  kBilateral,     // 0..180: mirrored across the 0-180 plane
-  kAcross90,      // 90..270: mirrored across the 90-270 plane
-  kFull,          // 0..360: as given, 360 is 0
-  kPartial,       // anything else: outside the planes, the nearest plane
+  kUniform,    // one plane: the same profile all around
+  kQuadrant,   // 0..90: mirrored into all four quadrants
+  kBilateral,  // 0..180: mirrored across the 0-180 plane
+  kAcross90,   // 90..270: mirrored across the 90-270 plane
+  kFull,       // 0..360: as given, 360 is 0
+  kPartial,    // anything else: outside the planes, the nearest plane
 };
 Symmetry ClassifySymmetry(const std::vector<float>& sortedAngles);
 
@@ -42,7 +42,9 @@ PlaneMix MixForAngle(double h, const std::vector<float>& sortedAngles, Symmetry 
 // 360 x 720 single values, row-major, top row first.
 struct SphereMap {
   std::vector<float> values = std::vector<float>(360u * 720u, 0.0f);
-  float At(int row, int column) const { return values[static_cast<std::size_t>(row) * 720u + static_cast<std::size_t>(column)]; }
+  float At(int row, int column) const {
+    return values[static_cast<std::size_t>(row) * 720u + static_cast<std::size_t>(column)];
+  }
 };
 
 // One plane: its horizontal angle and which of the profiles it shows (planes

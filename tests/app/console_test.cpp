@@ -28,8 +28,8 @@ TEST(Console, FirstField) {
     const char* option;
   };
   const Case cases[] = {
-      {"3", "3"}, {"  4  ", "4"}, {"1,5", "1"}, {"\"5\"", "5"}, {"", "0"}, {"    ", "0"}, {",2", "0"},
-      {"\"4 5", "4 5"}, {"\"\"", "0"}, {" \"2\" x", "2"}, {"4 5", "4 5"}, {"10", "10"}, {"a b ,c", "a b"},
+      {"3", "3"},       {"  4  ", "4"}, {"1,5", "1"},      {"\"5\"", "5"}, {"", "0"},    {"    ", "0"},     {",2", "0"},
+      {"\"4 5", "4 5"}, {"\"\"", "0"},  {" \"2\" x", "2"}, {"4 5", "4 5"}, {"10", "10"}, {"a b ,c", "a b"},
   };
   for (const auto& c : cases) EXPECT_EQ(FirstField(c.line), c.option) << c.line;
 }
@@ -39,9 +39,8 @@ TEST(Driver, OptionTestsAndNames) {
     const char* option;
     bool outOfRange;
   };
-  const Case cases[] = {{"1", false}, {"5", false}, {"10", false}, {"4 5", false}, {"12", false},
-                        {"0", true},  {"6", true},  {"a", true},   {"-1", true},  {"0x", true},
-                        {"5 ", true}, {"\xe9", true}};
+  const Case cases[] = {{"1", false}, {"5", false}, {"10", false}, {"4 5", false}, {"12", false}, {"0", true},
+                        {"6", true},  {"a", true},  {"-1", true},  {"0x", true},   {"5 ", true},  {"\xe9", true}};
   for (const auto& c : cases) EXPECT_EQ(OptionOutOfRange(c.option), c.outOfRange) << c.option;
   EXPECT_EQ(BaseName("/a/spot.ies"), "/a/spot");
   EXPECT_EQ(BaseName("/a/lamp"), "/a/");

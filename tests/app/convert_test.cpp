@@ -83,9 +83,8 @@ TEST(ConvertRun, WritesWhatThePassBuildsAndReportsFailuresInOrder) {
   io.clock = [&] { return now; };
   io.availableMemory = [] { return kPlenty; };
   io.threads = 2;
-  const int code = RunConvert({"-3", "--gobo", dir + "/a.ies", dir + "/missing.ies", dir + "/bad.ies",
-                               dir + "/c.IES"},
-                              io);
+  const int code =
+      RunConvert({"-3", "--gobo", dir + "/a.ies", dir + "/missing.ies", dir + "/bad.ies", dir + "/c.IES"}, io);
   EXPECT_EQ(code, 1);
   ASSERT_EQ(out.size(), 4u);
   EXPECT_EQ(out[0], "Created " + dir + "/a.tif as 8-bit greyscale Gobo/Mask.");

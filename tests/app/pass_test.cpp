@@ -64,11 +64,12 @@ TEST(Pass, RealSamplesConvert) {
   };
   // The peak of the first plane times the multiplier, as read from the files.
   const Case cases[] = {
-      {"bega_wall_long_lines.ies", 0}, {"erco_1986_one_per_line.ies", 0}, {"erco_kubus_tabs.ies", 0},
-      {"erco_stella_1986.ies", 0}, {"iesna91_split_header.ies", 0}, {"infinity_cylinder_leading_space.ies", 0},
+      {"bega_wall_long_lines.ies", 0},      {"erco_1986_one_per_line.ies", 0},
+      {"erco_kubus_tabs.ies", 0},           {"erco_stella_1986.ies", 0},
+      {"iesna91_split_header.ies", 0},      {"infinity_cylinder_leading_space.ies", 0},
       {"ledalite_iesna95_radiance.ies", 0}, {"lithonia_esg_iesna91_commas.ies", 0},
-      {"qssi_kh40_type3_area.ies", 0}, {"rpr_iesna91_two_planes.ies", 0}, {"thorn_amazon_145planes.ies", 0},
-      {"ael_asa_type2_street.ies", 0},
+      {"qssi_kh40_type3_area.ies", 0},      {"rpr_iesna91_two_planes.ies", 0},
+      {"thorn_amazon_145planes.ies", 0},    {"ael_asa_type2_street.ies", 0},
   };
   for (const auto& c : cases) {
     const std::string text = ReadFile(std::string(ORBICAND_TEST_DATA) + "/samples/" + c.file);

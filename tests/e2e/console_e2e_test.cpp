@@ -29,7 +29,7 @@ std::string CentreLine(const std::string& t) {
   return r;
 }
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -74,7 +74,8 @@ TEST_F(Console, BannerMenuAndEmptyEntry) {
       EXPECT_EQ(s.Colour(r, c).background, kBlue);
     }
   EXPECT_EQ(s.Row80(3), blanks);
-  EXPECT_EQ(s.Row80(4), std::string(16, ' ') + "Converts IES Photometric File to a Spherical Map" + std::string(16, ' '));
+  EXPECT_EQ(s.Row80(4),
+            std::string(16, ' ') + "Converts IES Photometric File to a Spherical Map" + std::string(16, ' '));
   EXPECT_EQ(s.Row80(5), std::string(25, ' ') + "You supply the .IES filename." + std::string(26, ' '));
   EXPECT_EQ(s.Colour(4, 20).foreground, kGrey);
   EXPECT_EQ(s.Colour(4, 20).background, kBlack);
@@ -128,7 +129,7 @@ TEST_F(Console, PassByArrowKeysThenByTypedNameInOneRun) {
   ASSERT_TRUE(s.WaitForText("LUXGLOBE - Open IES file!"));
   ASSERT_TRUE(s.WaitForText("File name:     *.ies")) << s.Screen();
   ASSERT_TRUE(s.WaitForText("Files of type: IES-files")) << s.Screen();
-  EXPECT_GE(s.FindRow("b.IES"), 0);   // the filter ignores case
+  EXPECT_GE(s.FindRow("b.IES"), 0);  // the filter ignores case
   EXPECT_LT(s.FindRow("notes.txt"), 0);
   s.Send("\x1b[H");  // Home: ".."
   s.Send("\x1b[B");  // down to a.ies
@@ -171,7 +172,7 @@ TEST_F(Console, TypedPatternFiltersAndFoldersOpen) {
   s.Send("sub\r");  // a typed folder name opens it
   ASSERT_TRUE(s.WaitForText("Look in: " + dir_ + "/sub")) << s.Screen();
   EXPECT_GE(s.FindRow("File name:     *.txt"), 0);  // the typed pattern stays in force
-  s.Send("*.IES\r");                               // and a new one replaces it, in any case
+  s.Send("*.IES\r");                                // and a new one replaces it, in any case
   ASSERT_TRUE(s.WaitForText("c.ies")) << s.Screen();
   s.Send("\r");  // the first file is selected
   ASSERT_TRUE(s.WaitForText(">> Created " + dir_ + "/sub/c_CA.hdr")) << s.Screen();
@@ -282,9 +283,7 @@ namespace {
 
 class Piped : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::ofstream(dir_ + "/lamp.ies") << kLamp;
-  }
+  void SetUp() override { std::ofstream(dir_ + "/lamp.ies") << kLamp; }
   int Run(const std::string& input) {
     std::ofstream(dir_ + "/input.txt", std::ios::binary) << input;
     const std::string cmd = "cd " + dir_ + " && " + ORBICAND_BIN + " < input.txt > transcript.txt 2>&1";
@@ -316,10 +315,10 @@ TEST_F(Piped, EndOfInputEndsEveryWait) {
     const char* expected;
   };
   const Case cases[] = {
-      {"", "LUXGLOBE Version  107"},              // end of input at the menu: like "0"
-      {"1\n", "Error Number 64"},                  // end of input in the dialog cancels
+      {"", "LUXGLOBE Version  107"},                 // end of input at the menu: like "0"
+      {"1\n", "Error Number 64"},                    // end of input in the dialog cancels
       {"1\nmissing.ies\n", " IES File not found."},  // end of input acknowledges the error screen
-      {"1\nlamp.ies", ">> Created "},              // a last line without its line end still counts
+      {"1\nlamp.ies", ">> Created "},                // a last line without its line end still counts
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Run(c.input), 0) << c.input;

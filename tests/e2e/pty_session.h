@@ -2,8 +2,8 @@
 // terminal emulator (libvterm), so tests can read rows and cell colours.
 #pragma once
 
-#include <pty.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -72,14 +72,16 @@ class PtySession {
 
   // Waits for the program to end; returns its exit code, or -1.
   int WaitExit(int timeoutMs = 10000) {
-    WaitFor([&] {
-      int status = 0;
-      if (!exited_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      return exited_;
-    }, timeoutMs);
+    WaitFor(
+        [&] {
+          int status = 0;
+          if (!exited_ && ::waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = true;
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+          }
+          return exited_;
+        },
+        timeoutMs);
     Pump(50);
     return exitCode_;
   }

@@ -47,12 +47,15 @@ TEST(Lm63, WarningsForWhatIsWrong) {
     const char* warning;
   };
   const Case cases[] = {
-      {"too few numbers", "TILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 40\n0 45 90\n0\n100 50\n", "more numbers than the file holds"},
+      {"too few numbers", "TILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 40\n0 45 90\n0\n100 50\n",
+       "more numbers than the file holds"},
       {"too many numbers", std::string(kGood) + "7 8\n", "2 numbers after the end"},
-      {"angles out of order", "TILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 40\n0 90 45\n0\n1 2 3\n", "not in ascending order"},
+      {"angles out of order", "TILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 40\n0 90 45\n0\n1 2 3\n",
+       "not in ascending order"},
       {"angle out of range", "TILT=NONE\n1 1000 1 2 1 1 2 0 0 0\n1 1 40\n0 190\n0\n1 2\n", "out of range"},
       {"negative candela", "TILT=NONE\n1 1000 1 2 1 1 2 0 0 0\n1 1 40\n0 90\n0\n1 -2\n", "1 negative candela"},
-      {"inf and nan are words", "TILT=NONE\n1 1000 1 2 1 1 2 0 0 0\n1 1 40\n0 nan 90\n0\ninf 1 2\n", "not numbers: 'nan', 'inf'"},
+      {"inf and nan are words", "TILT=NONE\n1 1000 1 2 1 1 2 0 0 0\n1 1 40\n0 nan 90\n0\ninf 1 2\n",
+       "not numbers: 'nan', 'inf'"},
       {"a word in the data", "TILT=NONE\n1 1000 1 2 1 1 2 0 0 0\n1 1 40\n0 x 90\n0\n1 2\n", "not numbers: 'x'"},
       {"no TILT line", "IESNA:LM-63-2002\n[TEST] x\n", "no TILT= line"},
       {"a long line", "IESNA:LM-63-1995\n[TEST] " + std::string(140, 'x') + "\nTILT=NONE\n", "more than the 132"},

@@ -10,7 +10,6 @@
 namespace orbicand {
 namespace {
 
-
 std::uint32_t Bits(float f) {
   std::uint32_t b;
   std::memcpy(&b, &f, 4);
@@ -105,12 +104,17 @@ TEST(PhotometricRecord, CountsAndTheirErrors) {
     ErrorNumber error;
   };
   const Case cases[] = {
-      {"36.5 0", 36, 0, 0}, {"37.5 0", 38, 0, 0}, {"2.5 3.5", 2, 4, 0}, {"-0.4 0", 0, 0, 0},
+      {"36.5 0", 36, 0, 0},
+      {"37.5 0", 38, 0, 0},
+      {"2.5 3.5", 2, 4, 0},
+      {"-0.4 0", 0, 0, 0},
       {"5e9 1", std::numeric_limits<std::int32_t>::min(), 1, 9},
       {"1e99999 1", std::numeric_limits<std::int32_t>::min(), 1, 9},
-      {"-1 1", -1, 1, 9}, {"1 -1", 1, -1, 9},
+      {"-1 1", -1, 1, 9},
+      {"1 -1", 1, -1, 9},
       {"1073741822 0", 1073741822, 0, 7},  // fits the format, not this budget
-      {"1073741823 0", 1073741823, 0, 9}, {"0 1073741823", 0, 1073741823, 9},
+      {"1073741823 0", 1073741823, 0, 9},
+      {"0 1073741823", 0, 1073741823, 9},
       {"&HFFFF 1", -1, 1, 9},
   };
   for (const auto& c : cases) {

@@ -118,17 +118,42 @@ struct NumberCase {
 TEST(ParseNumber, DecimalSyntax) {
   const NumberCase cases[] = {
       // worked examples
-      {"12.5", 12.5L}, {"0012.5", 12.5L}, {"1.5E+02", 150}, {"1.5d2", 150}, {".5", 0.5L}, {"5.", 5},
-      {"+5", 5}, {"1e", 1}, {"1e+", 1}, {"1.2e2x", 120}, {"12abc", 12}, {"3;", 3},
-      {"1.2.3", 1.2L}, {"-.1", -0.1L}, {".89", 0.89L}, {"0.05", 0.05L}, {"1D-3", 0.001L}, {"2e-1", 0.2L},
+      {"12.5", 12.5L},
+      {"0012.5", 12.5L},
+      {"1.5E+02", 150},
+      {"1.5d2", 150},
+      {".5", 0.5L},
+      {"5.", 5},
+      {"+5", 5},
+      {"1e", 1},
+      {"1e+", 1},
+      {"1.2e2x", 120},
+      {"12abc", 12},
+      {"3;", 3},
+      {"1.2.3", 1.2L},
+      {"-.1", -0.1L},
+      {".89", 0.89L},
+      {"0.05", 0.05L},
+      {"1D-3", 0.001L},
+      {"2e-1", 0.2L},
       // no digits
-      {"", 0}, {".", 0}, {"E5", 0}, {"abc", 0}, {"+-1", 0},
+      {"", 0},
+      {".", 0},
+      {"E5", 0},
+      {"abc", 0},
+      {"+-1", 0},
       // 18 significant digits, cut not rounded
       {"1234567890123456789", 1234567890123456780.0L},
       {"0.0000123456789012345678999", 0.0000123456789012345678L},
       // exponent clamps: 9999 and the 16-bit wrap while reading
-      {"1e99999", 0x1p127L}, {"1e4931", 1e4931L}, {"1e4932", 0x1p127L}, {"1e4933", 0x1p127L}, {"-1e5000", -0x1p127L},
-      {"1e-4933", 0}, {"1e65536", 1}, {"1e65537", 10},
+      {"1e99999", 0x1p127L},
+      {"1e4931", 1e4931L},
+      {"1e4932", 0x1p127L},
+      {"1e4933", 0x1p127L},
+      {"-1e5000", -0x1p127L},
+      {"1e-4933", 0},
+      {"1e65536", 1},
+      {"1e65537", 10},
       {"\t\r\n 7", 7},
   };
   for (const auto& c : cases) {
@@ -156,14 +181,34 @@ TEST(ParseNumber, LongDigitStrings) {
 
 TEST(ParseNumber, BasedIntegers) {
   const NumberCase cases[] = {
-      {"&H10", 16}, {"&B101", 5}, {"&O17", 15}, {"&Q17", 15}, {"&17", 15}, {"&h1f", 31},
+      {"&H10", 16},
+      {"&B101", 5},
+      {"&O17", 15},
+      {"&Q17", 15},
+      {"&17", 15},
+      {"&h1f", 31},
       // suffixes and signs
-      {"&HFFFF", -1}, {"&HFFFF&", 65535}, {"&HFFFF%", -1}, {"&H8000", -32768}, {"&H0FFFF", 65535},
-      {"&HFFFFFFFF", -1}, {"&HFFFFFFFF&", -1}, {"&HFFFFFFFF&&", 4294967295.0L}, {"&H0FFFFFFFF", 4294967295.0L},
-      {"&HFFFF?", 65535}, {"&HFFFFFFFFFFFFFFFF", -1}, {"&H0FFFFFFFFFFFFFFFF", -1},
-      {"&HFFFFFFFFFFFFFFFF?", 0}, {"&H10000000000000000", 0},
+      {"&HFFFF", -1},
+      {"&HFFFF&", 65535},
+      {"&HFFFF%", -1},
+      {"&H8000", -32768},
+      {"&H0FFFF", 65535},
+      {"&HFFFFFFFF", -1},
+      {"&HFFFFFFFF&", -1},
+      {"&HFFFFFFFF&&", 4294967295.0L},
+      {"&H0FFFFFFFF", 4294967295.0L},
+      {"&HFFFF?", 65535},
+      {"&HFFFFFFFFFFFFFFFF", -1},
+      {"&H0FFFFFFFFFFFFFFFF", -1},
+      {"&HFFFFFFFFFFFFFFFF?", 0},
+      {"&H10000000000000000", 0},
       // no valid digit, invalid digits stop the reading
-      {"&", 0}, {"&H", 0}, {"&HG", 0}, {"&B102", 2}, {"&8", 0}, {"&H10xyz", 16},
+      {"&", 0},
+      {"&H", 0},
+      {"&HG", 0},
+      {"&B102", 2},
+      {"&8", 0},
+      {"&H10xyz", 16},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseNumber(c.token), c.value) << '\'' << c.token << '\'';
 }

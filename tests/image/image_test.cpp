@@ -6,15 +6,14 @@
 #include <map>
 #include <string>
 
+#include "app/identity.h"
 #include "image/hdr_writer.h"
 #include "image/raster.h"
 #include "image/tiff_writer.h"
-#include "app/identity.h"
 #include "support/test_support.h"
 
 namespace orbicand {
 namespace {
-
 
 // Walks the IFD and returns tag -> (type, count, value).
 struct IfdEntry {
@@ -55,8 +54,8 @@ TEST(Tiff, LayoutForReferenceAndLongerTexts) {
       {ref + "x", true, 17, 218, 226, 246, 292, 1036800},
   };
   for (const auto& c : cases) {
-    const std::string h = c.isFloat ? BuildFloatTiffHeader(kTime, c.identification)
-                                    : BuildGreyTiffHeader(kTime, c.identification);
+    const std::string h =
+        c.isFloat ? BuildFloatTiffHeader(kTime, c.identification) : BuildGreyTiffHeader(kTime, c.identification);
     ASSERT_EQ(h.size(), c.strip);
     EXPECT_EQ(h.substr(0, 8), std::string("II\x2a\0\x08\0\0\0", 8));
     std::uint32_t next = 99;
@@ -75,9 +74,7 @@ TEST(Tiff, LayoutForReferenceAndLongerTexts) {
     EXPECT_EQ(ifd[305].value, c.software);
     EXPECT_EQ(ifd[305].count, c.identification.size() + 1);
     EXPECT_EQ(ifd.count(339), c.isFloat ? 1u : 0u);
-    if (c.isFloat) {
-      EXPECT_EQ(ifd[339].value, 3u);
-    }
+    if (c.isFloat) { EXPECT_EQ(ifd[339].value, 3u); }
     EXPECT_EQ(h.substr(c.resolution, 8), std::string("\x80\xfc\x0a\0\x10\x27\0\0", 8));
     EXPECT_EQ(h.substr(c.dateTime, 20), std::string("2025:01:07 09:05:03\0", 20));
     EXPECT_EQ(h.substr(c.software), c.identification + '\0');

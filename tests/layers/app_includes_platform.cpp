@@ -1,3 +1,3 @@
 // Downward: compiles.
-#include "platform/clock.h"
 #include "image/tiff_writer.h"
+#include "platform/clock.h"

@@ -1,3 +1,3 @@
 // Downward: compiles.
-#include "profile/profile.h"
 #include "common/errors.h"
+#include "profile/profile.h"

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/files.h"
 #include "support/test_support.h"
@@ -83,9 +83,9 @@ TEST(ErrorMapping, SystemCodes) {
     int code;
     ErrorNumber number;
   };
-  const Case cases[] = {{EINVAL, 5},  {ENOMEM, 7},  {EBADF, 57}, {ENOSPC, 61}, {EMFILE, 67}, {ENFILE, 67},
-                        {EACCES, 70}, {EPERM, 70},  {EROFS, 70}, {EIO, 72},    {EXDEV, 74},  {ENOTDIR, 76},
-                        {ENOENT, 53}, {ELOOP, 75},  {0, 75}};
+  const Case cases[] = {{EINVAL, 5},  {ENOMEM, 7},   {EBADF, 57},  {ENOSPC, 61}, {EMFILE, 67},
+                        {ENFILE, 67}, {EACCES, 70},  {EPERM, 70},  {EROFS, 70},  {EIO, 72},
+                        {EXDEV, 74},  {ENOTDIR, 76}, {ENOENT, 53}, {ELOOP, 75},  {0, 75}};
   for (const auto& c : cases) EXPECT_EQ(ErrorForSystemCode(c.code), c.number) << c.code;
 }
 

@@ -42,7 +42,10 @@ TEST(Photometry, FluxOfKnownSources) {
       {"isotropic, 90-270", TypeC(5, {90, 180, 270}, [](double, double) { return 100.0; }), 4 * pi * 100},
       {"Lambertian downlight", TypeC(2.5, {0}, lambert), pi * 1000},
       {"Lambertian, bilateral", TypeC(2.5, {0, 90, 180}, lambert), pi * 1000},
-      {"lower half only", TypeC(5, {0}, [](double, double) { return 50.0; }, 1000, 90), 2 * pi * 50},
+      {"lower half only",
+       TypeC(
+           5, {0}, [](double, double) { return 50.0; }, 1000, 90),
+       2 * pi * 50},
   };
   for (const auto& c : cases) {
     const Photometry p = ComputePhotometry(c.file);
@@ -87,7 +90,8 @@ TEST(Photometry, PeakBeamAndEfficiency) {
 }
 
 TEST(Photometry, AbsolutePhotometry) {
-  const Photometry p = ComputePhotometry(TypeC(10, {0}, [](double, double) { return 10.0; }, -1));
+  const Photometry p = ComputePhotometry(TypeC(
+      10, {0}, [](double, double) { return 10.0; }, -1));
   EXPECT_TRUE(p.absolute);
   EXPECT_GT(p.flux, 0);
   EXPECT_EQ(p.efficiency, 0);

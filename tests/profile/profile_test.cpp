@@ -32,10 +32,19 @@ TEST(Profile, AngleBins) {
     float angle;
     std::int32_t bin;
   };
-  const Case cases[] = {{0, 1},       {0.25f, 1},    {0.5f, 1},   {0.75f, 2},   {179.7f, 359},
-                        {179.75f, 360}, {180, 360}, {200, 360},   {-5, 1},      {2.5f, 5},
+  const Case cases[] = {{0, 1},
+                        {0.25f, 1},
+                        {0.5f, 1},
+                        {0.75f, 2},
+                        {179.7f, 359},
+                        {179.75f, 360},
+                        {180, 360},
+                        {200, 360},
+                        {-5, 1},
+                        {2.5f, 5},
                         {std::numeric_limits<float>::infinity(), 360},
-                        {-std::numeric_limits<float>::infinity(), 1}, {1e30f, 360}};
+                        {-std::numeric_limits<float>::infinity(), 1},
+                        {1e30f, 360}};
   for (const auto& c : cases) EXPECT_EQ(AngleBin(c.angle), c.bin) << c.angle;
 }
 
@@ -85,8 +94,8 @@ TEST(GreyMapping, LevelsForRatios) {
     std::uint8_t linear;
     std::uint8_t gamma;
   };
-  const Case cases[] = {{0.5f, 128, 55}, {0.25f, 64, 12}, {0.75f, 191, 135}, {0.1f, 26, 2},
-                        {1.0f, 255, 255}, {0.0f, 0, 0}};
+  const Case cases[] = {{0.5f, 128, 55}, {0.25f, 64, 12},  {0.75f, 191, 135},
+                        {0.1f, 26, 2},   {1.0f, 255, 255}, {0.0f, 0, 0}};
   for (const auto& c : cases) {
     IntensityProfile p{};
     p[1] = 1000.0f;
@@ -107,10 +116,10 @@ TEST(GreyMapping, ReversalAndZeroMaximum) {
   for (int k = 1; k <= kBins; ++k) p[k] = static_cast<float>(k);
   GreyProfile g{};
   MapGreyLinear(360.0f, p, g);
-  EXPECT_EQ(g[1], 255);                                           // bin 360
+  EXPECT_EQ(g[1], 255);                                                      // bin 360
   EXPECT_EQ(g[180], ToByte(std::floor(255.0L * (181.0f / 360.0f) + 0.5L)));  // bin 181
   EXPECT_EQ(g[181], ToByte(std::floor(255.0L * (180.0f / 360.0f) + 0.5L)));  // bin 180
-  EXPECT_EQ(g[360], 1);                                           // bin 1: 255/360 + 0.5
+  EXPECT_EQ(g[360], 1);                                                      // bin 1: 255/360 + 0.5
 
   const IntensityProfile zero{};
   GreyProfile lin{}, gam{};
@@ -149,11 +158,14 @@ TEST(Rgbe, EncodingTable) {
   };
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
-      {1000, 250, 138}, {1024, 255, 138}, {100000, 195, 145}, {3, 192, 130}, {2.71828f, 174, 130},
-      {1, 255, 128}, {0.5f, 255, 127}, {0.001f, 131, 119}, {0, 0, 128},
-      {std::numeric_limits<float>::quiet_NaN(), 0, 128}, {inf, 0, 128}, {-inf, 0, 128},
-      {3e38f, 225, 0}, {0x1p-129f, 255, 255}, {-0.0f, 0, 128},
-      {std::numeric_limits<float>::denorm_min(), 255, static_cast<std::uint8_t>(-149 + 128)},
+      {1000, 250, 138},     {1024, 255, 138},
+      {100000, 195, 145},   {3, 192, 130},
+      {2.71828f, 174, 130}, {1, 255, 128},
+      {0.5f, 255, 127},     {0.001f, 131, 119},
+      {0, 0, 128},          {std::numeric_limits<float>::quiet_NaN(), 0, 128},
+      {inf, 0, 128},        {-inf, 0, 128},
+      {3e38f, 225, 0},      {0x1p-129f, 255, 255},
+      {-0.0f, 0, 128},      {std::numeric_limits<float>::denorm_min(), 255, static_cast<std::uint8_t>(-149 + 128)},
   };
   for (const auto& c : cases) {
     const RgbePair pair = EncodeRgbeValue(c.v);

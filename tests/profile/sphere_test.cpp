@@ -46,15 +46,20 @@ TEST(SphereMap, SymmetriesPlaceEveryColumn) {
   };
   const Case cases[] = {
       {"one plane is the same all around", {{0, 7}}, {{0, 7}, {400, 7}, {719, 7}}},
-      {"quadrant mirrored, not wrapped", {{0, 100}, {45, 300}, {90, 500}},
+      {"quadrant mirrored, not wrapped",
+       {{0, 100}, {45, 300}, {90, 500}},
        {{180, 500}, {360, 100}, {540, 500}, {630, 300}, {270, 300}, {90, 300}}},
-      {"bilateral mirrored across 0-180", {{0, 100}, {90, 300}, {180, 500}},
+      {"bilateral mirrored across 0-180",
+       {{0, 100}, {90, 300}, {180, 500}},
        {{540, 300}, {600, 233.333333f}, {719, 101.111111f}}},
-      {"90-270 mirrored the right way", {{90, 1000}, {180, 10}, {270, 1}},
+      {"90-270 mirrored the right way",
+       {{90, 1000}, {180, 10}, {270, 1}},
        {{180, 1000}, {540, 1}, {0, 10}, {360, 10}, {90, 505}, {630, 5.5f}}},
-      {"0-360 as given, 360 is 0", {{0, 100}, {90, 200}, {180, 300}, {270, 400}, {360, 100}},
+      {"0-360 as given, 360 is 0",
+       {{0, 100}, {90, 200}, {180, 300}, {270, 400}, {360, 100}},
        {{0, 100}, {180, 200}, {540, 400}, {630, 250}}},
-      {"partial coverage takes the nearest plane", {{0, 100}, {30, 200}, {60, 300}},
+      {"partial coverage takes the nearest plane",
+       {{0, 100}, {30, 200}, {60, 300}},
        {{30, 150}, {200, 300}, {700, 100}}},
       {"planes listed out of order are sorted", {{90, 500}, {0, 100}, {45, 300}}, {{0, 100}, {180, 500}}},
   };
@@ -132,14 +137,15 @@ std::vector<double> Numbers(const std::string& text) {
   TokenStream s = PrepareIesText(text);
   std::vector<double> out;
   TokenRead read = BeginRead(s);
-  for (std::string_view t; !(t = NextToken(read)).empty() || read.next != 0;) out.push_back(static_cast<double>(ParseNumber(t)));
+  for (std::string_view t; !(t = NextToken(read)).empty() || read.next != 0;)
+    out.push_back(static_cast<double>(ParseNumber(t)));
   return out;
 }
 
 TEST(SphereMap, RealSamplesShowTheFilesValues) {
   for (const char* file : {"ael_asa_type2_street.ies", "erco_kubus_tabs.ies", "ledalite_iesna95_radiance.ies",
-                           "lithonia_esg_iesna91_commas.ies", "qssi_kh40_type3_area.ies",
-                           "rpr_iesna91_two_planes.ies", "thorn_amazon_145planes.ies"}) {
+                           "lithonia_esg_iesna91_commas.ies", "qssi_kh40_type3_area.ies", "rpr_iesna91_two_planes.ies",
+                           "thorn_amazon_145planes.ies"}) {
     const std::string text = ReadFile(std::string(ORBICAND_TEST_DATA) + "/samples/" + file);
     const std::vector<double> n = Numbers(text);
     const float multiplier = static_cast<float>(n[2]);
