@@ -12,7 +12,7 @@ if [[ "${1:-}" == "--windows" ]]; then
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build build/release -j "$(nproc)" --target orbicand-convert
   cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DORBICAND_LINUX_CONVERT="$PWD/build/release/orbicand-convert" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DORBICAND_WERROR=ON -DORBICAND_LINUX_CONVERT="$PWD/build/release/orbicand-convert" >/dev/null
   cmake --build build/windows -j "$(nproc)"
   ctest --test-dir build/windows --output-on-failure
   echo "All Windows tests passed." >&2
@@ -24,8 +24,8 @@ tools/ensure-deps.sh --tests
 jobs=$(nproc)
 for variant in release sanitize; do
   dir=build/$variant
-  flags=(-DCMAKE_BUILD_TYPE=Release -DORBICAND_SANITIZE=OFF)
-  [[ $variant == sanitize ]] && flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICAND_SANITIZE=ON -DORBICAND_BENCH=OFF)
+  flags=(-DCMAKE_BUILD_TYPE=Release -DORBICAND_SANITIZE=OFF -DORBICAND_WERROR=ON)
+  [[ $variant == sanitize ]] && flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICAND_SANITIZE=ON -DORBICAND_BENCH=OFF -DORBICAND_WERROR=ON)
   echo "== $variant build" >&2
   cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null
   cmake --build "$dir" -j "$jobs"

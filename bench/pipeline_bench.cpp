@@ -83,6 +83,20 @@ void BM_WholePass(benchmark::State& state) {
 }
 BENCHMARK(BM_WholePass)->Unit(benchmark::kMicrosecond);
 
+// One map as the programs make it: the file's profile, then the one image
+// that is written. Argument: the row of the table of map kinds.
+void BM_OneMap(benchmark::State& state) {
+  const std::string text = Sample("ael_asa_type2_street.ies");
+  const MapKind& kind = kMapKinds[static_cast<std::size_t>(state.range(0))];
+  const LocalDateTime now{2026, 12, 13, 12, 0, 0};
+  for (auto _ : state) {
+    const MapImage image = BuildPassImage(kind.encoding, ComputePassProfile(text, UINT64_MAX), now);
+    benchmark::DoNotOptimize(image.bytes.data());
+  }
+  state.SetLabel(std::string(kind.longFlag));
+}
+BENCHMARK(BM_OneMap)->DenseRange(0, static_cast<int>(std::size(kMapKinds)) - 1)->Unit(benchmark::kMicrosecond);
+
 // 361 planes (0..360 by 1 degree) of 181 vertical angles: about 1.3 MB.
 std::string ManyPlanes() {
   std::ostringstream f;

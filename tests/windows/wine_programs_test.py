@@ -84,6 +84,28 @@ class WindowsPrograms(unittest.TestCase):
                 self.assertEqual(masked(read(os.path.join(out, name)), ending),
                                  masked(read(os.path.join(self.linux, name)), ending), name)
 
+    @unittest.skipUnless(LINUX_CONVERT, "no Linux build to compare with")
+    def test_converter_splits_windows_paths(self):
+        # A drive letter and backslashes: the name is taken after the last
+        # backslash, so -o puts the map into the folder it names.
+        sample = self.samples[0]
+        windows_path = "Z:" + self.work.replace("/", "\\") + "\\" + sample
+        name = sample[:-4] + ".hdr"
+        os.makedirs(os.path.join(self.work, "sub"), exist_ok=True)
+        shutil.copy(os.path.join(self.work, sample), os.path.join(self.work, "sub"))
+        cases = [
+            (["-3", "-o", "drive_out", windows_path], os.path.join("drive_out", name), b"drive_out\\" + name.encode()),
+            (["-3", "-o", "relative_out", "sub\\" + sample], os.path.join("relative_out", name), b"relative_out\\"),
+            (["-3", "sub\\" + sample], os.path.join("sub", name), b"sub\\" + name.encode()),
+        ]
+        for args, written, shown in cases:
+            with self.subTest(args=args):
+                r = subprocess.run(["wine", CONVERT_EXE] + args, cwd=self.work, env=WINE_ENV, capture_output=True,
+                                   timeout=300)
+                self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+                self.assertIn(shown, r.stdout)
+                self.assertEqual(read(os.path.join(self.work, written)), read(os.path.join(self.linux, name)))
+
     def test_missing_file_gives_53(self):
         r = self.run_console("1\nnothere.ies\n\n\n")
         self.assertEqual(r.returncode, 0)
