@@ -9,8 +9,9 @@ if [[ "${1:-}" == "--windows" ]]; then
   needed+=(g++-mingw-w64-x86-64-posix googletest wine wine64 python3)
 fi
 if [[ "${1:-}" == "--tests" ]]; then
-  # Independent readers for the written maps and a terminal emulator library.
-  needed+=(libtiff-tools openimageio-tools libvterm-dev python3 chromium)
+  # Independent readers for the written maps, a terminal emulator library, and
+  # hyperfine for the benchmark scripts.
+  needed+=(libtiff-tools openimageio-tools libvterm-dev python3 chromium hyperfine)
 fi
 
 missing=()

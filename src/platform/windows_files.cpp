@@ -11,6 +11,9 @@ namespace {
 
 std::atomic<int> g_injectedWriteError{0};
 
+// System error 35 (a file control block failure) has no name in the SDK headers.
+constexpr int kErrorCode35 = 35;
+
 // The system error codes of the file services and the error numbers they carry.
 struct CodeMapping {
   int code;
@@ -49,7 +52,7 @@ constexpr CodeMapping kCodeTable[] = {
     {ERROR_READ_FAULT, error::kDeviceFault},
     {ERROR_GEN_FAILURE, error::kDeviceFault},
     {ERROR_WRONG_DISK, error::kDeviceFault},
-    {ERROR_FCB_UNAVAILABLE, error::kDeviceFault},
+    {kErrorCode35, error::kDeviceFault},
     {ERROR_NOT_SAME_DEVICE, error::kNotSameDevice},
     {ERROR_PATH_NOT_FOUND, error::kPathNotFound},
 };

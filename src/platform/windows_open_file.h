@@ -2,8 +2,11 @@
 // that its layout can be tested.
 #pragma once
 
-#include <commdlg.h>
+// windows.h first: commdlg.h needs its types.
+// clang-format off
 #include <windows.h>
+#include <commdlg.h>
+// clang-format on
 
 #include <string>
 

@@ -53,16 +53,22 @@ TEST(ConvertArguments, OutputNames) {
     const char* input;
     const char* ending;
     const char* dir;
-    const char* output;
+    std::string output;
   };
+  // A folder and a name are joined by the platform's separator.
+  const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
   const Case cases[] = {
       {"lamp.ies", ".tif", "", "lamp.tif"},
       {"dir/LAMP.IES", "_CA.hdr", "", "dir/LAMP_CA.hdr"},
       {"dir/lamp.Ies", "_32.tif", "", "dir/lamp_32.tif"},
       {"dir/lamp", ".hdr", "", "dir/lamp.hdr"},
       {"a.txt", ".hdr", "", "a.txt.hdr"},
-      {"dir/lamp.ies", ".tif", "out", "out/lamp.tif"},
+      {"dir/lamp.ies", ".tif", "out", "out" + separator + "lamp.tif"},
       {"lamp.ies", ".tif", "out/", "out/lamp.tif"},
+#ifdef _WIN32
+      {"C:\\lamps\\a.ies", ".tif", "out", "out\\a.tif"},
+      {"C:\\lamps\\a.ies", ".hdr", "D:\\maps\\", "D:\\maps\\a.hdr"},
+#endif
   };
   for (const auto& c : cases) EXPECT_EQ(ConvertOutputName(c.input, c.ending, c.dir), c.output) << c.input;
 }
