@@ -1,5 +1,7 @@
 #include "app/driver.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "app/console.h"
@@ -17,8 +19,24 @@ bool OptionOutOfRange(std::string_view option) {
   return option < std::string_view("1") || option > std::string_view("5");
 }
 
+namespace {
+
+bool IsPathSeparator(char c) {
+  return c == '/' || c == static_cast<char>(std::filesystem::path::preferred_separator);
+}
+
+}  // namespace
+
 std::string BaseName(std::string_view path) {
-  return std::string(path.substr(0, path.size() >= 4 ? path.size() - 4 : 0));
+  // The last four characters go (".ies", ".txt"), unless that would reach
+  // into the folder or leave no file name: then the ending is appended to the
+  // whole path.
+  constexpr std::size_t kCut = 4;
+  if (path.size() <= kCut) return std::string(path);
+  const std::string_view kept = path.substr(0, path.size() - kCut);
+  const std::string_view cut = path.substr(path.size() - kCut);
+  if (std::any_of(cut.begin(), cut.end(), IsPathSeparator) || IsPathSeparator(kept.back())) return std::string(path);
+  return std::string(kept);
 }
 
 bool BreaksNameRule(std::string_view name) {
@@ -75,25 +93,31 @@ PassOutcome RunPass(Terminal& t, const std::string& menuKey) {
 
 int RunLoop(Terminal& t) {
   ShowBanner(t, kTitle);
+  int exitStatus = kExitDone;
   for (;;) {
     const std::string option = ReadMenuOption(t);
     if (option == "0") break;
     if (OptionOutOfRange(option)) {
       ShowInvalidOption(t, option);
+      exitStatus = kExitInvalidOption;
       break;
     }
     const PassOutcome outcome = RunPass(t, option);
     if (outcome.error) {
       ShowErrorScreen(t, kErrorHeading, outcome.error);
+      exitStatus = outcome.error;
       break;
     }
-    if (outcome.endRun) break;
+    if (outcome.endRun) {
+      exitStatus = kExitInvalidOption;
+      break;
+    }
     t.SetColours(7, 0);
     ShowRule(t, '-');
   }
   ShowRule(t, '=');
   ShowClosingBox(t, kTitle, kVersionNumber);
-  return 0;
+  return exitStatus;
 }
 
 }  // namespace orbicand

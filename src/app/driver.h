@@ -13,7 +13,8 @@ namespace orbicand {
 // True when the typed option sorts before "1" or after "5", byte by byte.
 bool OptionOutOfRange(std::string_view option);
 
-// The input path less its last four characters, whatever they are.
+// The input path less its last four characters, or the whole path when
+// those would include a path separator or leave an empty file name.
 std::string BaseName(std::string_view path);
 
 // Empty, or containing "*" or "?": refused with 64 before the file system is asked.
@@ -27,7 +28,12 @@ ErrorNumber LoadInputFile(const std::string& path, std::string& text);
 ErrorNumber WriteOutputFile(const std::string& name, const std::string& inputPath, std::string_view header,
                             std::string_view pixels);
 
-// Banner, passes, end sequence; returns the exit code (0).
+// The exit status of a run: 0 after "0" or an empty entry, 1 after an
+// invalid option, and the error number after the error screen.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitInvalidOption = 1;
+
+// Banner, passes, end sequence; returns the exit status.
 int RunLoop(Terminal& terminal);
 
 }  // namespace orbicand

@@ -43,8 +43,13 @@ TEST(Driver, OptionTestsAndNames) {
                         {"6", true},  {"a", true},  {"-1", true},  {"0x", true},   {"5 ", true},  {"\xe9", true}};
   for (const auto& c : cases) EXPECT_EQ(OptionOutOfRange(c.option), c.outOfRange) << c.option;
   EXPECT_EQ(BaseName("/a/spot.ies"), "/a/spot");
-  EXPECT_EQ(BaseName("/a/lamp"), "/a/");
-  EXPECT_EQ(BaseName("abc"), "");
+  EXPECT_EQ(BaseName("x.txt"), "x");
+  // Never into the folder, never an empty name: the ending goes after the whole path.
+  EXPECT_EQ(BaseName("/a/lamp"), "/a/lamp");
+  EXPECT_EQ(BaseName("/tmp/lamps/ab"), "/tmp/lamps/ab");
+  EXPECT_EQ(BaseName("abc"), "abc");
+  EXPECT_EQ(BaseName("lamp"), "lamp");
+  EXPECT_EQ(BaseName("/a/b.ies/"), "/a/b.ies/");
   EXPECT_TRUE(BreaksNameRule("*.ies"));
   EXPECT_TRUE(BreaksNameRule(""));
   EXPECT_TRUE(BreaksNameRule("a?b"));

@@ -49,12 +49,13 @@ class Console : public ::testing::Test {
     return ReadFile(out + "/" + ending);
   }
 
-  // Ends a run from the closing box: Enter acknowledges it, exit code 0.
-  void FinishRun(PtySession& s) {
+  // Ends a run from the closing box: Enter acknowledges it; the exit status
+  // is 0 after "0", 1 after an invalid option, the error number after an error.
+  void FinishRun(PtySession& s, int status = 0) {
     ASSERT_TRUE(s.WaitForText("LUXGLOBE Version  107")) << s.Screen();
     ASSERT_TRUE(s.FindRow("Orbicand; V.1.07:160901") >= 0) << s.Screen();
     s.Send("\r");
-    EXPECT_EQ(s.WaitExit(), 0);
+    EXPECT_EQ(s.WaitExit(), status);
   }
 
   TempFolder folder_{"orbicand-e2e"};
@@ -101,7 +102,7 @@ TEST_F(Console, InvalidOptionsEndTheRunAtOnce) {
     PtySession s(ORBICAND_BIN, dir_);
     ASSERT_TRUE(s.WaitForText(" >>> Select Option: "));
     s.Send(option + "\r");
-    FinishRun(s);
+    FinishRun(s, 1);
     // The box is gone and the transcript shows the line, with no dialog before it.
     EXPECT_GE(s.FindRow(" ----- INVALID OPTION '" + option + "' PROGRAM END -----"), 0) << s.Screen();
     EXPECT_GE(s.FindRow(" " + std::string(78, '=') + " "), 0);
@@ -115,7 +116,7 @@ TEST_F(Console, OptionsThatPassTheFirstTestAreRefusedAfterProcessing) {
     s.Send(option + "\r");
     ASSERT_TRUE(s.WaitForText("LUXGLOBE - Open IES file!")) << s.Screen();
     s.Send("a.ies\r");
-    FinishRun(s);
+    FinishRun(s, 1);
     EXPECT_GE(s.FindRow(" ----- INVALID OPTION '" + option + "' PROGRAM END -----"), 0) << s.Screen();
     EXPECT_FALSE(Exists(dir_ + "/a.tif"));
     EXPECT_FALSE(Exists(dir_ + "/a.hdr"));
@@ -203,7 +204,7 @@ TEST_F(Console, CancelGivesError64) {
   EXPECT_EQ(s.Colour(r + 3, 40).background, kRed);
   EXPECT_EQ(s.Cursor().row, r + 5);
   s.Send("q");
-  FinishRun(s);
+  FinishRun(s, 64);
 }
 
 TEST_F(Console, MissingFileGivesError53AndKeysTypedEarlierCount) {
@@ -216,7 +217,7 @@ TEST_F(Console, MissingFileGivesError53AndKeysTypedEarlierCount) {
   s.Send("k");
   ASSERT_TRUE(s.WaitForText("LUXGLOBE Version  107")) << s.Screen();
   s.Send("\r");
-  EXPECT_EQ(s.WaitExit(), 0);
+  EXPECT_EQ(s.WaitExit(), 53);
   const int r = s.FindRow("Error Number 53");
   ASSERT_GE(r, 0) << s.Screen();
   EXPECT_EQ(s.Row80(r + 1), CentreLine(" IES File not found."));
@@ -238,7 +239,7 @@ TEST_F(Console, BackspaceAcrossAWrappedRow) {
   EXPECT_EQ(s.Cursor().col, 79);
   // Control keys and arrows are ignored; Ctrl+C is a key, not a signal.
   s.Send("\x03\x1b[A\t!\r");
-  FinishRun(s);
+  FinishRun(s, 1);
   // The option is the 59 x's and the "!": shown in full across two rows.
   EXPECT_GE(s.FindRow(" ----- INVALID OPTION '" + std::string(57, 'x')), 0) << s.Screen();
   EXPECT_GE(s.FindRow("xx!' PROGRAM END -----"), 0) << s.Screen();
@@ -272,7 +273,7 @@ TEST_F(Console, WideTerminalKeepsTheEightyColumnLayout) {
   s.Send(std::string(61, 'w'));
   ASSERT_TRUE(s.WaitFor([&] { return s.Row(s.Cursor().row).substr(0, 1) == "w"; })) << s.Screen();
   s.Send("\r");
-  FinishRun(s);
+  FinishRun(s, 1);
 }
 
 }  // namespace
@@ -313,15 +314,18 @@ TEST_F(Piped, EndOfInputEndsEveryWait) {
   struct Case {
     const char* input;
     const char* expected;
+    int status;
   };
   const Case cases[] = {
-      {"", "LUXGLOBE Version  107"},                 // end of input at the menu: like "0"
-      {"1\n", "Error Number 64"},                    // end of input in the dialog cancels
-      {"1\nmissing.ies\n", " IES File not found."},  // end of input acknowledges the error screen
-      {"1\nlamp.ies", ">> Created "},                // a last line without its line end still counts
+      {"", "LUXGLOBE Version  107", 0},                  // end of input at the menu: like "0"
+      {"1\n", "Error Number 64", 64},                    // end of input in the dialog cancels
+      {"1\nmissing.ies\n", " IES File not found.", 53},  // end of input acknowledges the error screen
+      {"1\nlamp.ies", ">> Created ", 0},                 // a last line without its line end still counts
+      {"7\n", "INVALID OPTION '7'", 1},                   // an invalid option is not a success
+      {"12\nlamp.ies\n", "INVALID OPTION '12'", 1},      // ... nor after the file was read
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Run(c.input), 0) << c.input;
+    EXPECT_EQ(Run(c.input), c.status) << c.input;
     EXPECT_NE(ReadFile(dir_ + "/transcript.txt").find(c.expected), std::string::npos) << c.input;
   }
 }
@@ -329,11 +333,25 @@ TEST_F(Piped, EndOfInputEndsEveryWait) {
 TEST_F(Piped, OutputNamedLikeTheInputIsRefused) {
   // Under option 1 an input named lamp.tif would be replaced by its own map.
   std::ofstream(dir_ + "/lamp.tif") << kLamp;
-  EXPECT_EQ(Run("1\nlamp.tif.tif\n"), 0);  // base "lamp.tif" + ".tif"
+  EXPECT_EQ(Run("1\nlamp.tif.tif\n"), 53);  // base "lamp.tif" + ".tif"
   std::ofstream(dir_ + "/x.tif") << kLamp;
-  EXPECT_EQ(Run("1\nx.tif\n"), 0);  // base "x" + ".tif" is the input itself
+  EXPECT_EQ(Run("1\nx.tif\n"), 70);  // base "x" + ".tif" is the input itself
   EXPECT_NE(ReadFile(dir_ + "/transcript.txt").find("Error Number 70"), std::string::npos);
   EXPECT_EQ(ReadFile(dir_ + "/x.tif"), kLamp);
+}
+
+TEST_F(Piped, OutputStaysInTheChosenFolder) {
+  // Short names keep their folder: the ending is appended to the whole name
+  // when cutting four characters would reach into the folder or leave no name.
+  ::mkdir((dir_ + "/lamps").c_str(), 0755);
+  std::ofstream(dir_ + "/lamps/ab") << kLamp;
+  std::ofstream(dir_ + "/lamps/lamp") << kLamp;
+  std::ofstream(dir_ + "/lamps/spot.ies") << kLamp;
+  EXPECT_EQ(Run("3\nlamps/ab\n3\nlamps/lamp\n3\nlamps/spot.ies\n0\n"), 0);
+  for (const char* name : {"lamps/ab.hdr", "lamps/lamp.hdr", "lamps/spot.hdr"})
+    EXPECT_EQ(ReadFile(dir_ + "/" + name).size(), 18720u + 153u + 12u) << name;
+  EXPECT_EQ(ReadFile(dir_ + "/lamp.hdr"), "");  // nothing outside the folder
+  EXPECT_EQ(ReadFile(dir_ + "/lamps/.hdr"), "");
 }
 
 }  // namespace

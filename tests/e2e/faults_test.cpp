@@ -106,7 +106,7 @@ TEST_F(Faults, ReadOnlyOutputKeepsTheEarlierFile) {
   EXPECT_TRUE(ReadFile(dir_ + "/lamp.hdr") == "earlier map");
   // The console: the error screen with 70.
   const Result c = Shell(dir_, kConsole, false, "3\nlamp.ies\n\n\n");
-  EXPECT_EQ(c.code, 0);
+  EXPECT_EQ(c.code, 70);
   EXPECT_NE(c.out.find("Error Number 70"), std::string::npos) << c.out;
   EXPECT_TRUE(ReadFile(dir_ + "/lamp.hdr") == "earlier map");
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"lamp.hdr", "lamp.ies"}));
@@ -153,7 +153,7 @@ TEST_F(Faults, DiskFull) {
   EXPECT_EQ(Names(small), (std::vector<std::string>{"lamp.ies", "lamp.tif", "lamp_32.tif"}));
 
   const Result c = Shell(small, kConsole, false, "5\nlamp.ies\n\n\n");
-  EXPECT_EQ(c.code, 0);
+  EXPECT_EQ(c.code, 61);
   EXPECT_NE(c.out.find("Error Number 61"), std::string::npos) << c.out;
   EXPECT_TRUE(ReadFile(small + "/lamp_32.tif") == "earlier float map");
   EXPECT_EQ(Names(small), (std::vector<std::string>{"lamp.ies", "lamp.tif", "lamp_32.tif"}));

@@ -108,7 +108,7 @@ class WindowsPrograms(unittest.TestCase):
 
     def test_missing_file_gives_53(self):
         r = self.run_console("1\nnothere.ies\n\n\n")
-        self.assertEqual(r.returncode, 0)
+        self.assertEqual(r.returncode, 53)
         self.assertIn(b"Error Number 53", r.stdout)
         self.assertIn(b" IES File not found.", r.stdout)
         self.assertFalse(os.path.exists(os.path.join(self.work, "nothere.tif")))
