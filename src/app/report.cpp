@@ -136,15 +136,15 @@ std::string TextReport(const std::string& name, const Lm63File& f, const Photome
 }
 
 std::string JsonReport(const std::string& name, const Lm63File& f, const Photometry& p) {
-  std::string s = "{\"file\":" + Json(Latin1ToUtf8(name));
-  s += ",\"version\":" + (f.versionLine.empty() ? std::string("null") : Json(Latin1ToUtf8(f.versionLine)));
+  std::string s = "{\"file\":" + Json(TextToUtf8(name));
+  s += ",\"version\":" + (f.versionLine.empty() ? std::string("null") : Json(TextToUtf8(f.versionLine)));
   s += ",\"keywords\":[";
   for (std::size_t k = 0; k < f.keywords.size(); ++k)
-    s += std::string(k ? "," : "") + "{\"key\":" + Json(Latin1ToUtf8(f.keywords[k].first)) +
-         ",\"value\":" + Json(Latin1ToUtf8(f.keywords[k].second)) + "}";
+    s += std::string(k ? "," : "") + "{\"key\":" + Json(TextToUtf8(f.keywords[k].first)) +
+         ",\"value\":" + Json(TextToUtf8(f.keywords[k].second)) + "}";
   s += "],\"otherLines\":[";
-  for (std::size_t k = 0; k < f.otherLines.size(); ++k) s += (k ? "," : "") + Json(Latin1ToUtf8(f.otherLines[k]));
-  s += "],\"tilt\":" + (f.hasTilt ? Json(Latin1ToUtf8(f.tilt)) : std::string("null"));
+  for (std::size_t k = 0; k < f.otherLines.size(); ++k) s += (k ? "," : "") + Json(TextToUtf8(f.otherLines[k]));
+  s += "],\"tilt\":" + (f.hasTilt ? Json(TextToUtf8(f.tilt)) : std::string("null"));
   if (f.hasTiltTable)
     s += ",\"tiltTable\":{\"geometry\":" + std::to_string(f.tiltTable.geometry) +
          ",\"angles\":" + JsonArray(f.tiltTable.angles) + ",\"factors\":" + JsonArray(f.tiltTable.factors) + "}";
@@ -172,7 +172,7 @@ std::string JsonReport(const std::string& name, const Lm63File& f, const Photome
     s += ",\"photometry\":null";
   }
   s += ",\"warnings\":[";
-  for (std::size_t k = 0; k < f.warnings.size(); ++k) s += (k ? "," : "") + Json(Latin1ToUtf8(f.warnings[k]));
+  for (std::size_t k = 0; k < f.warnings.size(); ++k) s += (k ? "," : "") + Json(TextToUtf8(f.warnings[k]));
   return s + "]}";
 }
 

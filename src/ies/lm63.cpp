@@ -279,23 +279,3 @@ Lm63File ReadLm63(std::string_view text) {
 }
 
 }  // namespace orbicand
-
-namespace orbicand {
-
-std::string Latin1ToUtf8(std::string_view latin1) {
-  std::string out;
-  for (const char ch : latin1) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 128) {
-      out += ch;
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::string ShowableText(std::string_view latin1) { return Latin1ToUtf8(ShowableName(latin1)); }
-
-}  // namespace orbicand

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "ies/text_encoding.h"
+
 namespace orbicand {
 
 struct Lm63TiltTable {
@@ -41,14 +43,5 @@ struct Lm63File {
 };
 
 Lm63File ReadLm63(std::string_view text);
-
-}  // namespace orbicand
-
-namespace orbicand {
-
-// IES files are 8-bit text, in practice Latin-1.
-std::string Latin1ToUtf8(std::string_view latin1);
-// Shown as UTF-8, with control bytes (below 32, and 127) shown as \xNN.
-std::string ShowableText(std::string_view latin1);
 
 }  // namespace orbicand

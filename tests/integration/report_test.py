@@ -95,6 +95,32 @@ class Report(unittest.TestCase):
         finally:
             shutil.rmtree(work)
 
+    def test_utf8_text_stays_utf8_and_8_bit_text_is_windows_1252(self):
+        work = tempfile.mkdtemp()
+        try:
+            cases = [
+                ("utf8.ies", "Synthetic \u00d830\u00b0 spot".encode("utf-8"), "Synthetic \u00d830\u00b0 spot"),
+                ("cp1252.ies", b"Spot 30\xb0 \x96 \x93narrow\x94", "Spot 30\u00b0 \u2013 \u201cnarrow\u201d"),
+            ]
+            for name, raw, shown in cases:
+                with self.subTest(file=name):
+                    path = os.path.join(work, name)
+                    with open(path, "wb") as f:
+                        f.write(b"IESNA:LM-63-2002\n[LUMINAIRE] " + raw + b"\nTILT=NONE\n1 1000 1 2 1 1 2 0 0 0\n"
+                                b"1 1 40\n0 90\n0\n100 0\n")
+                    text = subprocess.run([CONVERT, "--info", path], check=True,
+                                          capture_output=True).stdout.decode("utf-8")
+                    self.assertRegex(text, r"\[LUMINAIRE\] +" + shown)
+                    report = json.loads(subprocess.run([CONVERT, "--info", "--json", path], check=True,
+                                                       capture_output=True).stdout)
+                    self.assertEqual(report["keywords"][0]["value"], shown)
+                    subprocess.run([CONVERT, "--plot", "-q", path], check=True)
+                    with open(path[:-4] + "_polar.svg", encoding="utf-8") as f:
+                        self.assertIn(shown, f.read())
+        finally:
+            shutil.rmtree(work)
+
+
 
 @unittest.skipUnless(CHROMIUM, "chromium is not installed")
 class Plot(unittest.TestCase):
