@@ -184,15 +184,17 @@ struct FileOutcome {
   bool failed = false;
 };
 
-std::string ErrorLine(const std::string& name, ErrorNumber e) {
-  return std::string(kProgram) + ShowableName(name) + ": error " + std::to_string(e) + ": " +
-         std::string(ErrorCause(e));
+std::string ErrorLine(const std::string& name, ErrorNumber e, std::string_view cause) {
+  return std::string(kProgram) + ShowableName(name) + ": error " + std::to_string(e) + ": " + ShowableName(cause);
 }
+std::string ErrorLine(const std::string& name, ErrorNumber e) { return ErrorLine(name, e, ErrorCause(e)); }
+std::string ErrorLine(const std::string& name, const FileError& e) { return ErrorLine(name, e.number, e.cause); }
 
 // What one file's conversion reports, built while it runs.
 class FileReport {
  public:
   void Fail(const std::string& name, ErrorNumber e) { FailWith(ErrorLine(name, e)); }
+  void Fail(const std::string& name, const FileError& e) { FailWith(ErrorLine(name, e)); }
   void FailWith(std::string line) {
     outcome_.failed = true;
     outcome_.errLines.push_back(std::move(line));
@@ -216,7 +218,7 @@ void ReportAndPlot(const std::string& input, const std::string& text, const Conv
     return;
   }
   const std::string svg = BuildPolarSvg(photometry.curves, LuminaireName(file, input), photometry.peak);
-  if (const ErrorNumber e = WriteOutputFile(output, input, svg, {})) {
+  if (const FileError e = WriteOutputFile(output, input, svg, {})) {
     report.Fail(output, e);
   } else if (!s.quiet) {
     report.Say("Created " + ShowableName(output) + " as polar candela diagram.");
@@ -241,7 +243,7 @@ void WriteMaps(const std::string& input, const Intensities& intensities, Build b
       return;
     }
     const std::string output = ConvertOutputName(input, prefix + std::string(kind.ending), s.outputDir);
-    if (const ErrorNumber e = WriteOutputFile(output, input, image.bytes, {})) {
+    if (const FileError e = WriteOutputFile(output, input, image.bytes, {})) {
       report.Fail(output, e);
       continue;
     }
@@ -254,7 +256,7 @@ void WriteMaps(const std::string& input, const Intensities& intensities, Build b
 FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const ConvertIo& io, unsigned sharers) {
   FileReport report;
   std::string text;
-  if (const ErrorNumber e = LoadInputFile(input, text)) {
+  if (const FileError e = LoadInputFile(input, text)) {
     report.Fail(input, e);
     return report.Take();
   }
@@ -358,7 +360,7 @@ int RunConvert(const std::vector<std::string>& args, const ConvertIo& io) {
     return 0;
   }
   if (!s.outputDir.empty()) {
-    if (const ErrorNumber e = MakeFolders(s.outputDir)) {
+    if (const FileError e = MakeFolders(s.outputDir)) {
       io.err(ErrorLine(s.outputDir, e));
       return 1;
     }

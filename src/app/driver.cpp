@@ -43,16 +43,16 @@ bool BreaksNameRule(std::string_view name) {
   return name.empty() || name.find_first_of("*?") != std::string_view::npos;
 }
 
-ErrorNumber LoadInputFile(const std::string& path, std::string& text) {
-  if (BreaksNameRule(path)) return error::kBadFileName;
+FileError LoadInputFile(const std::string& path, std::string& text) {
+  if (BreaksNameRule(path)) return {error::kBadFileName, std::string(ErrorCause(error::kBadFileName))};
   return LoadWholeFile(path, text);
 }
 
-ErrorNumber WriteOutputFile(const std::string& name, const std::string& inputPath, std::string_view header,
-                            std::string_view pixels) {
-  if (BreaksNameRule(name)) return error::kBadFileName;
+FileError WriteOutputFile(const std::string& name, const std::string& inputPath, std::string_view header,
+                          std::string_view pixels) {
+  if (BreaksNameRule(name)) return {error::kBadFileName, std::string(ErrorCause(error::kBadFileName))};
   // The file just read is never replaced by its own map.
-  if (name == inputPath || SameExistingFile(name, inputPath)) return error::kAccessDenied;
+  if (name == inputPath || SameExistingFile(name, inputPath)) return {error::kAccessDenied, "is the input file"};
   return ReplaceFileContent(name, header, pixels);
 }
 

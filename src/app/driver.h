@@ -6,6 +6,7 @@
 
 #include "app/identity.h"
 #include "common/errors.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 
 namespace orbicand {
@@ -21,11 +22,11 @@ std::string BaseName(std::string_view path);
 bool BreaksNameRule(std::string_view name);
 
 // The whole input file, after the name rule.
-ErrorNumber LoadInputFile(const std::string& path, std::string& text);
+FileError LoadInputFile(const std::string& path, std::string& text);
 
 // The name rule, then the file: never the input itself (70), replaced
 // through a temporary file so a failure leaves nothing partial.
-ErrorNumber WriteOutputFile(const std::string& name, const std::string& inputPath, std::string_view header,
+FileError WriteOutputFile(const std::string& name, const std::string& inputPath, std::string_view header,
                             std::string_view pixels);
 
 // The exit status of a run: 0 after "0" or an empty entry, 1 after an

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <new>
+#include <system_error>
 
 #include "platform/files.h"
 
@@ -41,9 +42,20 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+constexpr const char* kIsAFolder = "is a folder";
+constexpr const char* kIsNotAFolder = "is not a folder";
+
 // A missing file whose folder is missing too is error 76, not 53.
-ErrorNumber MissingFileError(const std::string& path) {
-  return IsFolder(ParentFolder(path)) ? error::kFileNotFound : error::kPathNotFound;
+FileError MissingFileError(const std::string& path) {
+  const ErrorNumber number = IsFolder(ParentFolder(path)) ? error::kFileNotFound : error::kPathNotFound;
+  return {number, std::string(ErrorCause(number))};
+}
+
+// The folder a file is to be written into is missing, or is something else.
+FileError FolderMissing(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) return {error::kPathNotFound, folder + " " + kIsNotAFolder};
+  return {error::kPathNotFound, "the folder " + folder + " does not exist"};
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -60,6 +72,10 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
+FileError FailureForSystemCode(int code) {
+  return {ErrorForSystemCode(code), std::error_code(code, std::generic_category()).message()};
+}
+
 ErrorNumber ErrorForSystemCode(int code) {
   for (const ErrnoMapping& m : kErrnoTable)
     if (m.code == code) return m.number;
@@ -68,19 +84,19 @@ ErrorNumber ErrorForSystemCode(int code) {
 
 void InjectWriteFailure(int code) { g_injectedWriteError = code; }
 
-ErrorNumber LoadWholeFile(const std::string& path, std::string& text) {
+FileError LoadWholeFile(const std::string& path, std::string& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
-    return err == ENOENT ? MissingFileError(path) : ErrorForSystemCode(err);
+    return err == ENOENT ? MissingFileError(path) : FailureForSystemCode(err);
   }
   struct FdCloser {
     int fd;
     ~FdCloser() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return ErrorForSystemCode(errno);
-  if (S_ISDIR(st.st_mode)) return error::kAccessDenied;
+  if (::fstat(fd, &st) != 0) return FailureForSystemCode(errno);
+  if (S_ISDIR(st.st_mode)) return {error::kAccessDenied, kIsAFolder};
   try {
     text.clear();
     if (S_ISREG(st.st_mode)) text.reserve(static_cast<std::size_t>(st.st_size));
@@ -89,30 +105,30 @@ ErrorNumber LoadWholeFile(const std::string& path, std::string& text) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return ErrorForSystemCode(errno);
+        return FailureForSystemCode(errno);
       }
       if (n == 0) break;
       text.append(buffer, static_cast<std::size_t>(n));
     }
   } catch (const std::bad_alloc&) {
     text = {};
-    return error::kOutOfMemory;
+    return {error::kOutOfMemory, "not enough memory to read the file"};
   }
-  return error::kNone;
+  return {};
 }
 
-ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header, std::string_view pixels) {
+FileError ReplaceFileContent(const std::string& path, std::string_view header, std::string_view pixels) {
   const std::string folder = ParentFolder(path);
-  if (!IsFolder(folder)) return error::kPathNotFound;
+  if (!IsFolder(folder)) return FolderMissing(folder);
 
   struct stat target {};
   const bool exists = ::stat(path.c_str(), &target) == 0;
   mode_t mode = 0666;
   if (exists) {
-    if (S_ISDIR(target.st_mode)) return error::kAccessDenied;
+    if (S_ISDIR(target.st_mode)) return {error::kAccessDenied, kIsAFolder};
     // A read-only file stays as it is, even for a user who could write it.
-    if ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
-      return error::kAccessDenied;
+    if ((target.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return {error::kAccessDenied, "is read-only"};
+    if (::access(path.c_str(), W_OK) != 0) return FailureForSystemCode(errno);
     mode = target.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -122,11 +138,11 @@ ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header,
 
   std::string temp = folder + "/.orbicand-XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return ErrorForSystemCode(errno);
+  if (fd < 0) return FailureForSystemCode(errno);
   auto fail = [&](int err) {
     ::close(fd);
     ::unlink(temp.c_str());
-    return ErrorForSystemCode(err);
+    return FailureForSystemCode(err);
   };
   if (const int injected = g_injectedWriteError.load()) return fail(injected);
   if (!WriteAll(fd, header) || !WriteAll(fd, pixels)) return fail(errno);
@@ -134,31 +150,34 @@ ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header,
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    return ErrorForSystemCode(err);
+    return FailureForSystemCode(err);
   }
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    return ErrorForSystemCode(err);
+    return FailureForSystemCode(err);
   }
-  return error::kNone;
+  return {};
 }
 
 bool SameExistingFile(const std::string& a, const std::string& b) {
-  struct stat sa {
-  }, sb{};
+  struct stat sa {}, sb{};
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-ErrorNumber MakeFolders(const std::string& path) {
-  if (path.empty() || IsFolder(path)) return error::kNone;
+FileError MakeFolders(const std::string& path) {
+  if (path.empty() || IsFolder(path)) return {};
   const std::string parent = ParentFolder(path);
   if (parent != path) {
-    if (const ErrorNumber e = MakeFolders(parent)) return e;
+    if (FileError e = MakeFolders(parent)) {
+      if (e.cause == kIsNotAFolder) e.cause = parent + " " + kIsNotAFolder;
+      return e;
+    }
   }
-  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return ErrorForSystemCode(errno);
-  return IsFolder(path) ? error::kNone : error::kPathNotFound;
+  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return FailureForSystemCode(errno);
+  if (!IsFolder(path)) return {error::kPathNotFound, kIsNotAFolder};
+  return {};
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

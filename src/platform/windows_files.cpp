@@ -81,7 +81,34 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
+constexpr const char* kIsAFolder = "is a folder";
+constexpr const char* kIsNotAFolder = "is not a folder";
+
+// The folder a file is to be written into is missing, or is something else.
+FileError FolderMissing(const std::string& folder) {
+  if (Attributes(folder) != INVALID_FILE_ATTRIBUTES) return {error::kPathNotFound, folder + " " + kIsNotAFolder};
+  return {error::kPathNotFound, "the folder " + folder + " does not exist"};
+}
+
+// The system's message for an error code, without its line end.
+std::string SystemMessage(DWORD code) {
+  char* text = nullptr;
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = n && text ? std::string(text, n) : "system error " + std::to_string(code);
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
+                              message.back() == '.'))
+    message.pop_back();
+  return message;
+}
+
 }  // namespace
+
+FileError FailureForSystemCode(int code) {
+  return {ErrorForSystemCode(code), SystemMessage(static_cast<DWORD>(code))};
+}
 
 ErrorNumber ErrorForSystemCode(int code) {
   for (const CodeMapping& m : kCodeTable)
@@ -91,11 +118,11 @@ ErrorNumber ErrorForSystemCode(int code) {
 
 void InjectWriteFailure(int code) { g_injectedWriteError = code; }
 
-ErrorNumber LoadWholeFile(const std::string& path, std::string& text) {
-  if (IsFolder(path)) return error::kAccessDenied;
+FileError LoadWholeFile(const std::string& path, std::string& text) {
+  if (IsFolder(path)) return {error::kAccessDenied, kIsAFolder};
   const HANDLE file =
       CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return ErrorForSystemCode(static_cast<int>(GetLastError()));
+  if (file == INVALID_HANDLE_VALUE) return FailureForSystemCode(static_cast<int>(GetLastError()));
   struct Closer {
     HANDLE h;
     ~Closer() { CloseHandle(h); }
@@ -108,24 +135,24 @@ ErrorNumber LoadWholeFile(const std::string& path, std::string& text) {
     for (;;) {
       DWORD got = 0;
       if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr))
-        return ErrorForSystemCode(static_cast<int>(GetLastError()));
+        return FailureForSystemCode(static_cast<int>(GetLastError()));
       if (got == 0) break;
       text.append(buffer, got);
     }
   } catch (const std::bad_alloc&) {
     text = {};
-    return error::kOutOfMemory;
+    return {error::kOutOfMemory, "not enough memory to read the file"};
   }
-  return error::kNone;
+  return {};
 }
 
-ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header, std::string_view pixels) {
+FileError ReplaceFileContent(const std::string& path, std::string_view header, std::string_view pixels) {
   const std::string folder = ParentFolder(path);
-  if (!IsFolder(folder)) return error::kPathNotFound;
+  if (!IsFolder(folder)) return FolderMissing(folder);
   const DWORD existing = Attributes(path);
   if (existing != INVALID_FILE_ATTRIBUTES) {
-    if (existing & FILE_ATTRIBUTE_DIRECTORY) return error::kAccessDenied;
-    if (existing & FILE_ATTRIBUTE_READONLY) return error::kAccessDenied;
+    if (existing & FILE_ATTRIBUTE_DIRECTORY) return {error::kAccessDenied, kIsAFolder};
+    if (existing & FILE_ATTRIBUTE_READONLY) return {error::kAccessDenied, "is read-only"};
   }
   // A fresh name in the target's folder, unique across threads and processes.
   static std::atomic<unsigned> counter{0};
@@ -137,10 +164,10 @@ ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header,
     file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  if (file == INVALID_HANDLE_VALUE) return ErrorForSystemCode(static_cast<int>(GetLastError()));
+  if (file == INVALID_HANDLE_VALUE) return FailureForSystemCode(static_cast<int>(GetLastError()));
   auto fail = [&](DWORD code) {
     DeleteFileA(temp.c_str());
-    return ErrorForSystemCode(static_cast<int>(code));
+    return FailureForSystemCode(static_cast<int>(code));
   };
   if (const int injected = g_injectedWriteError.load()) {
     CloseHandle(file);
@@ -154,7 +181,7 @@ ErrorNumber ReplaceFileContent(const std::string& path, std::string_view header,
   if (!CloseHandle(file)) return fail(GetLastError());
   if (!MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return fail(GetLastError());
-  return error::kNone;
+  return {};
 }
 
 bool SameExistingFile(const std::string& a, const std::string& b) {
@@ -172,15 +199,19 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
          x.nFileIndexLow == y.nFileIndexLow;
 }
 
-ErrorNumber MakeFolders(const std::string& path) {
-  if (path.empty() || IsFolder(path)) return error::kNone;
+FileError MakeFolders(const std::string& path) {
+  if (path.empty() || IsFolder(path)) return {};
   const std::string parent = ParentFolder(path);
   if (parent != path && parent != ".") {
-    if (const ErrorNumber e = MakeFolders(parent)) return e;
+    if (FileError e = MakeFolders(parent)) {
+      if (e.cause == kIsNotAFolder) e.cause = parent + " " + kIsNotAFolder;
+      return e;
+    }
   }
   if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-    return ErrorForSystemCode(static_cast<int>(GetLastError()));
-  return IsFolder(path) ? error::kNone : error::kPathNotFound;
+    return FailureForSystemCode(static_cast<int>(GetLastError()));
+  if (!IsFolder(path)) return {error::kPathNotFound, kIsNotAFolder};
+  return {};
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

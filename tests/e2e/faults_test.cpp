@@ -83,11 +83,14 @@ TEST_F(Faults, ConverterErrorsByCause) {
     const char* expected;
   };
   const Case cases[] = {
-      {"missing input", "missing.ies", "missing.ies: error 53:"},
-      {"missing folder", "nofolder/x.ies", "nofolder/x.ies: error 76:"},
-      {"input is a folder", "folder.ies", "folder.ies: error 70:"},
+      {"missing input", "missing.ies", "missing.ies: error 53: the input file does not exist\n"},
+      {"missing folder", "nofolder/x.ies", "nofolder/x.ies: error 76: a folder of the path does not exist\n"},
+      {"input is a folder", "folder.ies", "folder.ies: error 70: is a folder\n"},
       {"star in the name", "'l*.ies'", "l*.ies: error 64:"},
       {"question mark in the name", "'l?mp.ies'", "l?mp.ies: error 64:"},
+      {"output folder is a file", "-o lamp.ies lamp.ies", "lamp.ies: error 76: is not a folder\n"},
+      {"output folder below a file", "-o lamp.ies/maps lamp.ies",
+       "lamp.ies/maps: error 76: lamp.ies is not a folder\n"},
   };
   for (const auto& c : cases) {
     const Result r = Shell(dir_, kConvert + " -3 " + c.args);
@@ -102,7 +105,7 @@ TEST_F(Faults, ReadOnlyOutputKeepsTheEarlierFile) {
   ASSERT_EQ(::chmod((dir_ + "/lamp.hdr").c_str(), 0444), 0);
   const Result r = Shell(dir_, kConvert + " -3 lamp.ies");
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.out.find("lamp.hdr: error 70:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("lamp.hdr: error 70: is read-only\n"), std::string::npos) << r.out;
   EXPECT_TRUE(ReadFile(dir_ + "/lamp.hdr") == "earlier map");
   // The console: the error screen with 70.
   const Result c = Shell(dir_, kConsole, false, "3\nlamp.ies\n\n\n");
@@ -119,7 +122,7 @@ TEST_F(Faults, PermissionsForAnOrdinaryUser) {
   std::ofstream(dir_ + "/secret.ies") << kLamp;
   ASSERT_EQ(::chmod((dir_ + "/secret.ies").c_str(), 0200), 0);
   const Result unreadable = Shell(dir_, kConvert + " -3 secret.ies", true);
-  EXPECT_NE(unreadable.out.find("secret.ies: error 70:"), std::string::npos) << unreadable.out;
+  EXPECT_NE(unreadable.out.find("secret.ies: error 70: Permission denied"), std::string::npos) << unreadable.out;
 
   ASSERT_EQ(::mkdir((dir_ + "/ro").c_str(), 0755), 0);
   std::ofstream(dir_ + "/ro/lamp.ies") << kLamp;
@@ -148,7 +151,7 @@ TEST_F(Faults, DiskFull) {
   const Result r = Shell(small, kConvert + " -1 -5 lamp.ies");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("Created lamp.tif"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("lamp_32.tif: error 61: disk full"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("lamp_32.tif: error 61: No space left on device"), std::string::npos) << r.out;
   EXPECT_TRUE(ReadFile(small + "/lamp_32.tif") == "earlier float map");
   EXPECT_EQ(Names(small), (std::vector<std::string>{"lamp.ies", "lamp.tif", "lamp_32.tif"}));
 
