@@ -1,5 +1,6 @@
 #include "app/report.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -35,6 +36,32 @@ std::string Json(const std::string& utf8) {
 std::string JsonArray(const std::vector<double>& values) {
   std::string s = "[";
   for (std::size_t k = 0; k < values.size(); ++k) s += (k ? "," : "") + Fmt(values[k], 9);
+  return s + "]";
+}
+
+// The reader's warnings, then what the figures show.
+std::vector<std::string> AllWarnings(const Lm63File& f, const Photometry& p) {
+  std::vector<std::string> all = f.warnings;
+  all.insert(all.end(), p.warnings.begin(), p.warnings.end());
+  return all;
+}
+
+// The candela table, one array per horizontal plane in file order, the
+// multiplier applied, each value the shortest text that reads back as the
+// same double; null when the file does not hold the table complete.
+std::string JsonCandela(const Lm63File& f) {
+  if (!f.complete || f.candela.empty()) return "null";
+  std::string s = "[";
+  char buffer[32];
+  for (std::size_t plane = 0; plane < f.candela.size(); ++plane) {
+    s += plane ? ",[" : "[";
+    for (std::size_t k = 0; k < f.candela[plane].size(); ++k) {
+      const double v = f.candela[plane][k] * f.multiplier;
+      const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::isfinite(v) ? v : 0.0).ptr;
+      s += (k ? "," : "") + std::string(buffer, end);
+    }
+    s += "]";
+  }
   return s + "]";
 }
 
@@ -128,9 +155,10 @@ std::string TextReport(const std::string& name, const Lm63File& f, const Photome
          " deg\n";
     if (p.efficacy > 0) s += "  Efficacy:          " + Fmt(p.efficacy, 4) + " lm/W\n";
   }
-  if (!f.warnings.empty()) {
+  const std::vector<std::string> warnings = AllWarnings(f, p);
+  if (!warnings.empty()) {
     s += "  Warnings:\n";
-    for (const auto& w : f.warnings) s += "    - " + ShowableText(w) + "\n";
+    for (const auto& w : warnings) s += "    - " + ShowableText(w) + "\n";
   }
   return s;
 }
@@ -159,6 +187,7 @@ std::string JsonReport(const std::string& name, const Lm63File& f, const Photome
        ",\"inputWatts\":" + Fmt(f.inputWatts, 9) + "}";
   s += ",\"verticalAngles\":" + JsonArray(f.verticalAngles);
   s += ",\"horizontalAngles\":" + JsonArray(f.horizontalAngles);
+  s += ",\"candela\":" + JsonCandela(f);
   if (p.valid) {
     s += ",\"photometry\":{\"symmetry\":" + Json(p.symmetry) + ",\"peakCandela\":" + Fmt(p.peak, 9) +
          ",\"peakVertical\":" + Fmt(p.peakVertical, 9) + ",\"peakHorizontal\":" + Fmt(p.peakHorizontal, 9) +
@@ -172,7 +201,8 @@ std::string JsonReport(const std::string& name, const Lm63File& f, const Photome
     s += ",\"photometry\":null";
   }
   s += ",\"warnings\":[";
-  for (std::size_t k = 0; k < f.warnings.size(); ++k) s += (k ? "," : "") + Json(TextToUtf8(f.warnings[k]));
+  const std::vector<std::string> warnings = AllWarnings(f, p);
+  for (std::size_t k = 0; k < warnings.size(); ++k) s += (k ? "," : "") + Json(TextToUtf8(warnings[k]));
   return s + "]}";
 }
 

@@ -208,6 +208,12 @@ void Ratings(const Lm63File& file, Photometry& result) {
     // The multiplier already scales the candela values to the rated lamps.
     result.ratedLumens = file.lamps * file.lumensPerLamp;
     result.efficiency = result.ratedLumens > 0 ? result.flux / result.ratedLumens : 0;
+    // More light than the lamps give: the rated lumens or the candela values are wrong.
+    if (result.efficiency > 1)
+      result.warnings.push_back("the measured flux (" + std::to_string(std::lround(result.flux)) +
+                                " lm) exceeds the rated lamp lumens (" +
+                                std::to_string(std::lround(result.ratedLumens)) + " lm): efficiency " +
+                                std::to_string(std::lround(100 * result.efficiency)) + " %");
   }
   result.efficacy = file.inputWatts > 0 ? result.flux / file.inputWatts : 0;
 }

@@ -38,6 +38,7 @@ struct Photometry {
   Spread plane90;          // the 90-270 plane (types A, B: the vertical-0 cross-section)
   std::string symmetry;    // in words
   PolarCurves curves;      // the plane pairs the spreads are measured on
+  std::vector<std::string> warnings;  // what the figures show to be wrong with the file
 };
 
 Photometry ComputePhotometry(const Lm63File& file);

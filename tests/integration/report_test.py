@@ -95,6 +95,33 @@ class Report(unittest.TestCase):
         finally:
             shutil.rmtree(work)
 
+    def test_json_holds_the_candela_table_and_warns_of_more_light_than_the_lamps_give(self):
+        work = tempfile.mkdtemp()
+        try:
+            # Two planes, multiplier 2.5; an isotropic 100 cd gives 4 pi 100 = 1257 lm from a 1000 lm lamp.
+            path = os.path.join(work, "table.ies")
+            with open(path, "w") as f:
+                f.write("IESNA:LM-63-2002\nTILT=NONE\n1 1000 2.5 3 2 1 2 0 0 0\n1 1 40\n0 90 180\n0 90\n"
+                        "40 40 40\n40 40 40.1\n")
+            report = json.loads(subprocess.run([CONVERT, "--info", "--json", path], check=True,
+                                               capture_output=True).stdout)
+            self.assertEqual(report["candela"], [[100, 100, 100], [100, 100, 100.25]])
+            self.assertEqual(report["verticalAngles"], [0, 90, 180])
+            self.assertEqual(report["horizontalAngles"], [0, 90])
+            self.assertGreater(report["photometry"]["efficiency"], 1)
+            self.assertTrue(any("exceeds the rated lamp lumens (1000 lm)" in w for w in report["warnings"]),
+                            report["warnings"])
+            text = subprocess.run([CONVERT, "--info", path], check=True, capture_output=True).stdout.decode()
+            self.assertIn("exceeds the rated lamp lumens", text)
+            # A table the file does not hold in full is null.
+            with open(path, "w") as f:
+                f.write("TILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 40\n0 90 180\n0\n40 40\n")
+            report = json.loads(subprocess.run([CONVERT, "--info", "--json", path], check=True,
+                                               capture_output=True).stdout)
+            self.assertIsNone(report["candela"])
+        finally:
+            shutil.rmtree(work)
+
     def test_utf8_text_stays_utf8_and_8_bit_text_is_windows_1252(self):
         work = tempfile.mkdtemp()
         try:
