@@ -1,6 +1,7 @@
 #include "app/report.h"
 
 #include <charconv>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 
@@ -81,12 +82,19 @@ std::string Range(const std::vector<double>& a) {
 
 }  // namespace
 
-std::string LuminaireName(const Lm63File& f, const std::string& fallback) {
-  for (const char* key : {"LUMINAIRE", "LUMCAT"})
+std::string LuminaireName(const Lm63File& f, const std::string& fileName) {
+  auto keyword = [&](std::string_view key) -> std::string {
     for (const auto& [k, v] : f.keywords)
-      if (k == key && !v.empty()) return ShowableText(v);
-  if (!f.otherLines.empty() && !f.otherLines.front().empty()) return ShowableText(f.otherLines.front());
-  return ShowableText(fallback);
+      if (k == key && !v.empty()) return v;
+    return {};
+  };
+  // "MAKER NAME (CATALOGUE NUMBER)", of what the file names.
+  const std::string maker = keyword("MANUFAC"), name = keyword("LUMINAIRE"), catalogue = keyword("LUMCAT");
+  std::string title = maker;
+  if (!name.empty()) title += (title.empty() ? "" : " ") + name;
+  if (!catalogue.empty()) title += title.empty() ? catalogue : " (" + catalogue + ")";
+  if (title.empty()) title = std::filesystem::path(fileName).filename().string();
+  return ShowableText(title);
 }
 
 std::string TextReport(const std::string& name, const Lm63File& f, const Photometry& p) {

@@ -14,7 +14,9 @@ std::string TextReport(const std::string& name, const Lm63File& file, const Phot
 // One JSON object on one line (schema: docs/report-schema.md).
 std::string JsonReport(const std::string& name, const Lm63File& file, const Photometry& p);
 
-// The luminaire's name for captions: [LUMINAIRE], else [LUMCAT], else the file name.
-std::string LuminaireName(const Lm63File& file, const std::string& fallback);
+// The luminaire for titles: maker, name and catalogue number from the
+// keywords ([MANUFAC], [LUMINAIRE], [LUMCAT]) as far as the file gives them,
+// else the file's name without its folder.
+std::string LuminaireName(const Lm63File& file, const std::string& fileName);
 
 }  // namespace orbicand

@@ -197,6 +197,19 @@ void FluxOfTypeC(const Lm63File& file, const Planes& sorted, Photometry& result)
   }
 }
 
+// A street light's peak lies off both plane pairs: its own pair is drawn too.
+void AddPeakPlane(const Lm63File& file, const Planes& sorted, Photometry& result) {
+  if (file.photometricType == 2 || file.photometricType == 3 || sorted.angles.size() < 2) return;
+  const double plane = std::fmod(std::fmod(result.peakHorizontal, 180.0) + 180.0, 180.0);
+  if (plane == 0 || plane == 90) return;
+  PolarCurves& curves = result.curves;
+  curves.hasPeakPlane = true;
+  curves.peakPlane = plane;
+  curves.anglesPeak = file.verticalAngles;
+  curves.rightPeak = PlaneCurve(sorted.angles, sorted.candela, plane);
+  curves.leftPeak = PlaneCurve(sorted.angles, sorted.candela, plane + 180);
+}
+
 Spread SpreadOf(const std::vector<double>& angles, const std::vector<double>& right, const std::vector<double>& left) {
   return Spread{SpreadAngle(angles, right, left, 0.5), SpreadAngle(angles, right, left, 0.1)};
 }
@@ -231,6 +244,7 @@ Photometry ComputePhotometry(const Lm63File& file) {
   else
     FluxOfTypeC(file, sorted, result);
   result.curves = CurvesOf(file, sorted);
+  AddPeakPlane(file, sorted, result);
   const PolarCurves& curves = result.curves;
   result.plane0 = SpreadOf(curves.angles0, curves.right0, curves.left0);
   result.plane90 = SpreadOf(curves.angles90, curves.right90, curves.left90);

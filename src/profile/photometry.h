@@ -22,6 +22,11 @@ struct Spread {
 struct PolarCurves {
   std::vector<double> angles0, right0, left0;
   std::vector<double> angles90, right90, left90;
+  // Type C files whose peak lies in neither pair: the pair through the peak,
+  // planes peakPlane (0..180, on the right) and peakPlane + 180 (on the left).
+  bool hasPeakPlane = false;
+  double peakPlane = 0;
+  std::vector<double> anglesPeak, rightPeak, leftPeak;
 };
 
 struct Photometry {

@@ -8,6 +8,7 @@
 
 #include "app/identity.h"
 #include "image/hdr_writer.h"
+#include "image/polar_svg.h"
 #include "image/raster.h"
 #include "image/tiff_writer.h"
 #include "support/test_support.h"
@@ -156,6 +157,16 @@ TEST(Hdr, HeaderAndScanlines) {
       }
     EXPECT_EQ(s.substr(52u * (k - 1), 52), expected) << k;
   }
+}
+
+TEST(PolarSvg, RingStepIsRoundAndAtLeastAQuarterOfTheMaximum) {
+  struct Case {
+    double maximum, step;
+  };
+  const Case cases[] = {{2400, 1000}, {6019, 2000}, {514.273, 200}, {1000, 250}, {100, 25}, {0.3, 0.1},
+                        {8, 2},       {0, 1},       {-5, 1},        {std::numeric_limits<double>::infinity(), 1},
+                        {std::numeric_limits<double>::quiet_NaN(), 1}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(RingStep(c.maximum), c.step) << c.maximum;
 }
 
 }  // namespace

@@ -194,6 +194,93 @@ class Plot(unittest.TestCase):
         finally:
             shutil.rmtree(work)
 
+    def boxes(self, svg_path):
+        """The rendered boxes of the diagram's texts, measured by Chromium itself."""
+        work = os.path.dirname(svg_path)
+        page = os.path.join(work, "measure.html")
+        with open(svg_path, encoding="utf-8") as f:
+            svg = f.read().split("?>", 1)[1]
+        with open(page, "w", encoding="utf-8") as f:
+            f.write("<!DOCTYPE html><html><body style='margin:0'>" + svg + "<pre id='out'></pre><script>"
+                    "const r = [];"
+                    "for (const t of document.querySelectorAll('text')) {"
+                    "  const b = t.getBoundingClientRect();"
+                    "  r.push({cls: t.getAttribute('class') || '', text: t.textContent,"
+                    "          x0: b.left, y0: b.top, x1: b.right, y1: b.bottom});"
+                    "}"
+                    "document.getElementById('out').textContent = JSON.stringify(r);"
+                    "</script></body></html>")
+        profile = tempfile.mkdtemp()
+        try:
+            dom = subprocess.run([CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                                  "--no-first-run", "--disable-background-networking", "--disable-component-update",
+                                  "--disable-sync", "--user-data-dir=" + profile, "--window-size=600,680",
+                                  "--dump-dom", "file://" + page],
+                                 check=True, capture_output=True, timeout=120).stdout.decode("utf-8")
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+        text = dom.split("<pre id=\"out\">", 1)[1].split("</pre>", 1)[0]
+        return json.loads(text.replace("&quot;", '"').replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&"))
+
+    def test_every_sample_has_ring_labels_clear_of_the_angle_labels_and_a_title_that_fits(self):
+        work = tempfile.mkdtemp()
+        try:
+            files = sorted(os.path.join(SAMPLES, f) for f in os.listdir(SAMPLES) if f.endswith(".ies"))
+            subprocess.run([CONVERT, "--plot", "-q", "-o", work] + files, check=True)
+            for path in files:
+                name = os.path.basename(path)[:-4]
+                with self.subTest(file=name):
+                    boxes = self.boxes(os.path.join(work, name + "_polar.svg"))
+                    rings = [b for b in boxes if b["cls"] == "ring-label"]
+                    angles = [b for b in boxes if b["cls"] == "angle-label"]
+                    self.assertGreaterEqual(len(rings), 2)
+                    self.assertEqual(len(angles), 12)
+                    for ring in rings:
+                        for angle in angles:
+                            overlap = (ring["x0"] < angle["x1"] and angle["x0"] < ring["x1"] and
+                                       ring["y0"] < angle["y1"] and angle["y0"] < ring["y1"])
+                            self.assertFalse(overlap, (ring, angle))
+                    title = [b for b in boxes if b["cls"] == "title"][0]
+                    self.assertGreaterEqual(title["x0"], 0)
+                    self.assertLessEqual(title["x1"], 600)
+                    # Rings: a round step, the outer ring at most one step above the largest value.
+                    values = [float(b["text"].split()[0]) for b in rings]
+                    step = values[0]
+                    mantissa = step / 10 ** math.floor(math.log10(step))
+                    self.assertTrue(any(abs(mantissa - m) < 1e-9 for m in (1, 2, 2.5, 5)), step)
+                    self.assertEqual(values, [step * (k + 1) for k in range(len(values))])
+        finally:
+            shutil.rmtree(work)
+
+    def test_street_light_shows_the_plane_of_its_peak_and_titles_come_from_the_keywords(self):
+        work = tempfile.mkdtemp()
+        try:
+            street = os.path.join(SAMPLES, "ael_asa_type2_street.ies")
+            subprocess.run([CONVERT, "--plot", "-q", "-o", work, street], check=True)
+            svg_path = os.path.join(work, "ael_asa_type2_street_polar.svg")
+            with open(svg_path, encoding="utf-8") as f:
+                svg = f.read()
+            self.assertEqual(svg.count("<polyline"), 3)
+            self.assertIn("65\u00b0\u2013245\u00b0 plane (peak)", svg)
+            title = [b for b in self.boxes(svg_path) if b["cls"] == "title"][0]["text"]
+            self.assertEqual(title, "American Electric Lighting ASA SERIES 150W PULSE START MH TYPE 2 FULL CUTOFF "
+                                    "(ASA 15M R2)")
+            rows = self.render(svg_path, os.path.join(work, "street.png"))
+            green = sum(1 for row in rows for p in row if p[1] > 100 and p[0] < 80 and p[2] < 80)
+            self.assertGreater(green, 50)
+            # A file without keywords is titled by its name; a round luminaire has two curves.
+            plain = os.path.join(work, "plain lamp.ies")
+            with open(plain, "w") as f:
+                f.write("IESNA:LM-63-2002\nsome free text\nTILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 40\n0 45 90\n0\n"
+                        "100 50 0\n")
+            subprocess.run([CONVERT, "--plot", "-q", plain], check=True)
+            with open(os.path.join(work, "plain lamp_polar.svg"), encoding="utf-8") as f:
+                svg = f.read()
+            self.assertIn(">plain lamp.ies</text>", svg)
+            self.assertEqual(svg.count("<polyline"), 2)
+        finally:
+            shutil.rmtree(work)
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0], "-v"])
