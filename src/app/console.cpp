@@ -147,7 +147,11 @@ void ShowInvalidOption(Terminal& t, std::string_view option) {
   t.NewLine();
 }
 
-void WaitKey(Terminal& t) { (void)t.ReadKey(); }
+void WaitKey(Terminal& t) {
+  // A change of the terminal's size is not a key press.
+  for (std::optional<Key> key = t.ReadKey(); key && key->code == KeyCode::kResize; key = t.ReadKey()) {
+  }
+}
 
 void ShowErrorScreen(Terminal& t, std::string_view heading, ErrorNumber number) {
   t.SetColours(14, 4);

@@ -23,6 +23,7 @@ enum class KeyCode {
   kDelete,
   kFunction,  // F1..F12 and other keys of an escape sequence
   kAlt,       // a key pressed with Alt: yields no character
+  kResize,    // not a key: the terminal's size changed, views redraw
 };
 
 struct Key {

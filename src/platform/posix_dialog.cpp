@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,20 @@ std::string Fit(const std::string& text, int width) {
   return "..." + text.substr(text.size() - static_cast<std::size_t>(std::max(0, width - 3)));
 }
 
+constexpr int kNarrowestColumns = 40;
+
+// The folder of the file chosen last in this run: the next dialog opens there.
+// (Folder names hold no path of their own beyond what the dialog joined.)
+std::string g_lastFolder;
+
+std::string StartFolder() {
+  if (!g_lastFolder.empty() && IsFolderPath(g_lastFolder)) return g_lastFolder;
+  return CurrentFolder();
+}
+
 class DialogView {
  public:
-  explicit DialogView(Terminal& t) : t_(t), folder_(CurrentFolder()), pattern_(FilterPart(1)) { Reload(); }
+  explicit DialogView(Terminal& t) : t_(t), folder_(StartFolder()), pattern_(FilterPart(1)) { Reload(); }
 
   std::string Run() {
     t_.EnterOverlay();
@@ -167,12 +179,14 @@ class DialogView {
       return false;
     }
     result = path;
+    g_lastFolder = Normalised(std::filesystem::path(path).parent_path().string());
     return true;
   }
 
   void Draw() {
+    // Laid out to the terminal's size as it is now, down to 40 columns.
     const int rows = t_.Rows();
-    const int cols = t_.Columns();
+    const int cols = std::max(kNarrowestColumns, t_.Columns());
     const int listRows = ListRows();
     if (selected_ < top_) top_ = selected_;
     if (selected_ >= top_ + listRows) top_ = selected_ - listRows + 1;
@@ -190,13 +204,22 @@ class DialogView {
     }
     if (entries_.empty()) s += ScreenEncoder::CursorTo(4, 1) + "  (no matching files)";
     s += ScreenEncoder::CursorTo(rows - 3, 1) + "\x1b[0;93m" + Fit(" " + message_, cols) + "\x1b[0m";
-    const std::string shown = ShowableName(name_);
-    s += ScreenEncoder::CursorTo(rows - 2, 1) + " File name:     " + (fresh_ ? "\x1b[7m" + shown + "\x1b[0m" : shown);
-    s +=
-        ScreenEncoder::CursorTo(rows - 1, 1) + " Files of type: " + FilterPart(0) + " (" + ShowableName(pattern_) + ")";
+    // The name field runs to the last column but one; a longer name scrolls
+    // so that its end and the cursor after it stay in view.
+    const std::string label = " File name:     ";
+    const std::size_t field = static_cast<std::size_t>(cols) - label.size() - 1;
+    std::string shown = ShowableName(name_);
+    if (shown.size() > field - 1) shown = "<" + shown.substr(shown.size() - (field - 2));
+    s += ScreenEncoder::CursorTo(rows - 2, 1) + label + (fresh_ ? "\x1b[7m" + shown + "\x1b[0m" : shown) + "\x1b[K";
+    s += ScreenEncoder::CursorTo(rows - 1, 1) +
+         Fit(" Files of type: " + FilterPart(0) + " (" + ShowableName(pattern_) + ")", cols);
     s += ScreenEncoder::CursorTo(rows, 1) + "\x1b[2m" +
-         Fit(" Enter: open/choose   Esc: cancel   Arrows, PgUp, PgDn, Home, End: move", cols) + "\x1b[0m";
-    s += ScreenEncoder::CursorTo(rows - 2, 17 + static_cast<int>(shown.size())) + "\x1b[?25h";
+         Fit(cols >= 76   ? " Enter: open/choose   Esc: cancel   Arrows, PgUp, PgDn, Home, End: move"
+             : cols >= 56 ? " Enter: open/choose  Esc: cancel  Arrows, PgUp/Dn: move"
+                          : " Enter: choose  Esc: cancel",
+             cols) +
+         "\x1b[0m";
+    s += ScreenEncoder::CursorTo(rows - 2, static_cast<int>(label.size() + shown.size()) + 1) + "\x1b[?25h";
     t_.Raw(s);
   }
 

@@ -8,15 +8,10 @@
 
 namespace orbicand {
 
-void ShowInformationBox(Terminal& terminal, std::string_view text, std::string_view caption) {
-  const std::vector<std::string> lines = ShowableLines(text);
-  const std::string title = ShowableName(caption);
-  if (!terminal.Interactive()) {
-    ShowInformationAsText(terminal, text, caption);
-    return;
-  }
-  const int rows = terminal.Rows();
-  const int cols = terminal.Columns();
+namespace {
+
+// The box centred on a screen of `rows` x `cols`, as bytes.
+std::string BoxDrawing(const std::vector<std::string>& lines, const std::string& title, int rows, int cols) {
   std::size_t inner = title.size() + 2;
   for (const auto& l : lines) inner = std::max(inner, l.size());
   inner = std::min<std::size_t>(inner + 4, static_cast<std::size_t>(std::max(10, cols - 2)));
@@ -28,9 +23,7 @@ void ShowInformationBox(Terminal& terminal, std::string_view text, std::string_v
     std::string f = s.substr(0, inner);
     return f + std::string(inner - f.size(), ' ');
   };
-
-  terminal.EnterOverlay();
-  std::string s = "\x1b[?25l\x1b[0;30;47m";
+  std::string s = "\x1b[?25l\x1b[0m\x1b[2J\x1b[0;30;47m";
   s +=
       ScreenEncoder::CursorTo(top, left) + "\x1b[0;97;44m" + fit(" i  " + title).insert(0, " ") + " " + "\x1b[0;30;47m";
   int row = top + 1;
@@ -43,8 +36,22 @@ void ShowInformationBox(Terminal& terminal, std::string_view text, std::string_v
        "\x1b[0;97;40m" + ok + "\x1b[0;30;47m";
   ++row;
   s += ScreenEncoder::CursorTo(row, left) + " " + fit("") + " " + "\x1b[0m";
-  terminal.Raw(s);
+  return s;
+}
+
+}  // namespace
+
+void ShowInformationBox(Terminal& terminal, std::string_view text, std::string_view caption) {
+  const std::vector<std::string> lines = ShowableLines(text);
+  const std::string title = ShowableName(caption);
+  if (!terminal.Interactive()) {
+    ShowInformationAsText(terminal, text, caption);
+    return;
+  }
+  terminal.EnterOverlay();
   for (;;) {
+    // Drawn again when the terminal's size changes.
+    terminal.Raw(BoxDrawing(lines, title, terminal.Rows(), terminal.Columns()));
     const std::optional<Key> key = terminal.ReadKey();
     if (!key) break;
     if (key->code == KeyCode::kCharacter &&

@@ -37,6 +37,15 @@ void RestoreTerminal() {
   if (g_state.saved) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_state.original);
 }
 
+// The terminal's size changed: a byte in this pipe wakes the key reader.
+int g_resizePipe[2] = {-1, -1};
+void OnResize(int) {
+  const int saved = errno;
+  const char byte = 1;
+  (void)!::write(g_resizePipe[1], &byte, 1);
+  errno = saved;
+}
+
 void OnSignal(int sig) {
   RestoreTerminal();
   ::signal(sig, SIG_DFL);
@@ -74,6 +83,15 @@ class PosixTerminal final : public Terminal {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     if (::sigaction(SIGPIPE, &ignore, nullptr) != 0) Fail("sigaction");
+    if (Interactive() && ::pipe(g_resizePipe) == 0) {
+      for (const int fd : g_resizePipe) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      for (const int fd : g_resizePipe) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+      struct sigaction resize {};
+      resize.sa_handler = OnResize;
+      sigemptyset(&resize.sa_mask);
+      resize.sa_flags = SA_RESTART;
+      if (::sigaction(SIGWINCH, &resize, nullptr) != 0) Fail("sigaction");
+    }
     if (inputIsTty_) {
       termios raw = g_state.original;
       // No line discipline, no echo, no signals from keys: Ctrl+C, Ctrl+\ and
@@ -88,6 +106,7 @@ class PosixTerminal final : public Terminal {
   }
 
   void ClearScreen() override {
+    Measure();
     screen_.ClearScreen();
     Flush();
   }
@@ -96,14 +115,17 @@ class PosixTerminal final : public Terminal {
     Flush();
   }
   void WriteText(std::string_view t) override {
+    Measure();
     screen_.WriteText(t);
     Flush();
   }
   void NewLine() override {
+    Measure();
     screen_.NewLine();
     Flush();
   }
   void EraseBack() override {
+    Measure();
     screen_.EraseBack();
     Flush();
   }
@@ -120,14 +142,20 @@ class PosixTerminal final : public Terminal {
         if (keys_.HasKey()) return keys_.TakeKey();
         return std::nullopt;
       }
-      if (keys_.Pending()) {
-        // An ESC with nothing after it for a moment is the Escape key.
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        const int r = ::poll(&p, 1, 40);
-        if (r == 0) {
-          keys_.Flush();
-          continue;
+      // Wait for bytes, or for the terminal's size to change; an ESC with
+      // nothing after it for a moment is the Escape key.
+      pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {g_resizePipe[0], POLLIN, 0}};
+      const int r = ::poll(p, g_resizePipe[0] >= 0 ? 2 : 1, keys_.Pending() ? 40 : -1);
+      if (r < 0 && errno == EINTR) continue;
+      if (r == 0) {
+        keys_.Flush();
+        continue;
+      }
+      if (r > 0 && (p[1].revents & POLLIN)) {
+        char drained[64];
+        while (::read(g_resizePipe[0], drained, sizeof drained) > 0) {
         }
+        return Key::Code(KeyCode::kResize);
       }
       char buffer[256];
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -174,6 +202,10 @@ class PosixTerminal final : public Terminal {
     return w;
   }
   void Flush() { Emit(screen_.Take()); }
+  // Rows are clipped at the terminal's width as it is now.
+  void Measure() {
+    if (outputIsTty_) screen_.SetVisibleColumns(Columns());
+  }
   void Emit(const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {

@@ -50,9 +50,14 @@ void ScreenEncoder::ResolveWrap() {
 void ScreenEncoder::WriteText(std::string_view text) {
   for (const char c : text) {
     ResolveWrap();
-    out_ += c;
+    if (Visible(column_)) out_ += c;
     ++column_;
   }
+}
+
+std::string ScreenEncoder::CursorColumn(int column) const {
+  const int shown = Visible(column) ? column : visible_;
+  return "\x1b[" + std::to_string(shown) + "G";
 }
 
 void ScreenEncoder::NewLine() {
@@ -68,15 +73,16 @@ void ScreenEncoder::EraseBack() {
   }
   if (column_ == 1) {
     // Back to the last cell of the row above.
-    out_ += "\x1b[A\x1b[80G \x1b[80G";
     column_ = kConsoleColumns;
+    out_ += "\x1b[A";
+    if (Visible(column_)) out_ += CursorColumn(column_) + " ";
+    out_ += CursorColumn(column_);
     return;
   }
   --column_;
-  std::string to = "\x1b[";
-  to.append(std::to_string(column_));
-  to.push_back('G');
-  out_.append(to).append(" ").append(to);
+  // A cell beyond the terminal's width is not shown: only the count moves.
+  if (Visible(column_)) out_ += CursorColumn(column_) + " ";
+  out_ += CursorColumn(column_);
 }
 
 void ScreenEncoder::ShowCursor(bool visible) {

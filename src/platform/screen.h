@@ -1,6 +1,8 @@
 // The 80-column console on a byte-stream terminal: console operations in,
 // bytes out. Pure: it keeps its own cursor column and wraps at column 80
-// itself, so the layout holds whatever the terminal's width.
+// itself, so the layout holds whatever the terminal's width. On a terminal
+// narrower than 80 columns each row is clipped at its width: what lies beyond
+// is not sent, so nothing overwrites the last column.
 #pragma once
 
 #include <string>
@@ -25,6 +27,9 @@ class ScreenEncoder {
   void EraseBack();
   void ShowCursor(bool visible);
 
+  // The terminal's width (0 or 80 and more: every column is shown).
+  void SetVisibleColumns(int columns) { visible_ = columns; }
+
   // Bytes produced since the last call.
   std::string Take();
 
@@ -40,11 +45,15 @@ class ScreenEncoder {
 
  private:
   void ResolveWrap();
+  bool Visible(int column) const { return !ansi_ || visible_ <= 0 || column <= visible_; }
+  // The cursor at `column`, or at the last visible column when it lies beyond.
+  std::string CursorColumn(int column) const;
 
   bool ansi_;
   int column_ = 1;
   int foreground_ = 7;
   int background_ = 0;
+  int visible_ = 0;
   std::string out_;
 };
 

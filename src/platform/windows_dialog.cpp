@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -47,13 +48,19 @@ void FillOpenFileRequest(OPENFILENAMEA& request, OpenFileBuffers& buffers, const
 
 std::string ChooseInputFile(Terminal& terminal) {
   if (!terminal.Interactive()) return ChooseInputFileFromLine(terminal);
+  // The dialog opens in the folder of the file chosen last in this run.
+  static std::string lastFolder;
+  const DWORD attributes = lastFolder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(lastFolder.c_str());
+  const bool lastExists = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   OPENFILENAMEA request;
   OpenFileBuffers buffers;
-  FillOpenFileRequest(request, buffers, CurrentFolder());
+  FillOpenFileRequest(request, buffers, lastExists ? lastFolder : CurrentFolder());
   // The dialog's result and flags are not used: the buffer tells.
   GetOpenFileNameA(&request);
   buffers.fileName[sizeof buffers.fileName - 1] = '\0';
-  return buffers.fileName;
+  const std::string chosen = buffers.fileName;
+  if (chosen != kCancelledName) lastFolder = std::filesystem::path(chosen).parent_path().string();
+  return chosen;
 }
 
 }  // namespace orbicand

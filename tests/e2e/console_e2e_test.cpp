@@ -276,6 +276,70 @@ TEST_F(Console, WideTerminalKeepsTheEightyColumnLayout) {
   FinishRun(s, 1);
 }
 
+TEST_F(Console, NarrowTerminalClipsRowsAtItsWidth) {
+  PtySession s(ORBICAND_BIN, dir_, 25, 60);
+  ASSERT_TRUE(s.WaitForText(" >>> Select Option: "));
+  // Each row is the 80-column row's first 60 characters: nothing written
+  // beyond the edge lands in the last column.
+  const int gamma = s.FindRow(" [2] Convert Candela");
+  ASSERT_GE(gamma, 0) << s.Screen();
+  EXPECT_EQ(s.Row(gamma), std::string(" [2] Convert Candela to 8-bit spherical with Gamma 2.2 (*_G.tif)").substr(0, 60));
+  const int hdr = s.FindRow("     to use for IBL");
+  EXPECT_EQ(s.Row(hdr), std::string("     to use for IBL [^: light on top].").append(22, ' '));
+  EXPECT_EQ(s.Row(1), std::string(28, ' ') + "Orbicand; V.1.07:160901" + std::string(9, ' '));
+  EXPECT_EQ(s.Row(s.FindRow(" [4] ")).substr(0, 60),
+            std::string(" [4] Convert Candela values to 96-bit spherical (*_CA.hdr)") + "  ");
+  EXPECT_EQ(s.Row(s.FindRow("     with adjusted")),
+            std::string("     with adjusted Candela values to use for IBL [^: light on top].").substr(0, 60));
+  s.Send("0\r");
+  FinishRun(s);
+}
+
+TEST_F(Console, DialogFitsItsWidthScrollsLongNamesAndRedrawsOnResize) {
+  PtySession s(ORBICAND_BIN, dir_, 25, 40);
+  ASSERT_TRUE(s.WaitForText(" >>> Select Option: "));
+  s.Send("3\r");
+  ASSERT_TRUE(s.WaitForText("LUXGLOBE - Open IES file!")) << s.Screen();
+  const int nameRow = 22;  // rows - 3, from 0
+  ASSERT_TRUE(s.WaitFor([&] { return s.Row(nameRow).rfind(" File name:     *.ies", 0) == 0; })) << s.Screen();
+  EXPECT_EQ(s.Row(23), std::string(" Files of type: IES-files (*.ies)").append(7, ' '));
+  EXPECT_EQ(s.Row(24).substr(0, 27), " Enter: choose  Esc: cancel");
+  // A name longer than the field shows its end, and the cursor stays on screen.
+  const std::string longName = "a-very-long-name-of-a-luminaire-file-0123456789.ies";
+  s.Send(longName);
+  ASSERT_TRUE(s.WaitFor([&] { return s.Row(nameRow).find("0123456789.ies") != std::string::npos; })) << s.Screen();
+  // The field: from column 17 to the last but one; its end shows, after a "<".
+  const std::string tail = longName.substr(longName.size() - 21);
+  EXPECT_EQ(s.Row(nameRow), " File name:     <" + tail + "  ");
+  EXPECT_EQ(s.Cursor().row, nameRow);
+  EXPECT_EQ(s.Cursor().col, 38);
+  // Wider: drawn again at once for 72 columns, the whole name in view.
+  s.Resize(25, 72);
+  ASSERT_TRUE(s.WaitFor([&] { return s.Row(nameRow).find(" File name:     " + longName) == 0; })) << s.Screen();
+  EXPECT_EQ(s.Row(24).substr(0, 56), " Enter: open/choose  Esc: cancel  Arrows, PgUp/Dn: move ");
+  s.Send(std::string(longName.size(), '\x7f') + "a.ies\r");
+  ASSERT_TRUE(s.WaitForText(">> Created " + dir_ + "/a.hdr")) << s.Screen();
+  s.Send("0\r");
+  FinishRun(s);
+}
+
+TEST_F(Console, DialogOpensInTheFolderChosenLast) {
+  ASSERT_EQ(::mkdir((dir_ + "/sub").c_str(), 0755), 0);
+  std::ofstream(dir_ + "/sub/c.ies") << kLamp;
+  PtySession s(ORBICAND_BIN, dir_);
+  ASSERT_TRUE(s.WaitForText(" >>> Select Option: "));
+  s.Send("3\r");
+  ASSERT_TRUE(s.WaitForText("Look in: " + dir_)) << s.Screen();
+  s.Send("sub/c.ies\r");
+  ASSERT_TRUE(s.WaitForText(">> Created " + dir_ + "/sub/c.hdr")) << s.Screen();
+  s.Send("1\r");
+  ASSERT_TRUE(s.WaitForText("Look in: " + dir_ + "/sub")) << s.Screen();
+  s.Send("\r");  // c.ies, the first file there
+  ASSERT_TRUE(s.WaitForText(">> Created " + dir_ + "/sub/c.tif")) << s.Screen();
+  s.Send("0\r");
+  FinishRun(s);
+}
+
 }  // namespace
 }  // namespace orbicand
 

@@ -51,6 +51,19 @@ class PtySession {
     vterm_free(vt_);
   }
 
+  // Gives the terminal a new size, as a user dragging its window does: the
+  // program is told by SIGWINCH.
+  void Resize(int rows, int columns) {
+    Pump(0);
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vt_, rows, columns);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+
   void Send(const std::string& bytes) {
     Pump(0);
     (void)!::write(master_, bytes.data(), bytes.size());
