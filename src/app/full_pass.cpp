@@ -4,6 +4,7 @@
 
 #include "app/identity.h"
 #include "app/pass.h"
+#include "app/pass_steps.h"
 #include "ies/photometric_record.h"
 #include "ies/token_stream.h"
 #include "image/hdr_writer.h"
@@ -71,11 +72,7 @@ MapImage SphereGreyImage(const SphereProfile& sphere, bool gamma, bool black, co
       for (int c = 0; c < kMapWidth; ++c)
         pixels[static_cast<std::size_t>(r) * kMapWidth + static_cast<std::size_t>(c)] =
             GreyLevel(sphere.map.At(kMapHeight - 1 - r, c), sphere.maximum, gamma);
-  MapImage image;
-  image.bytes = BuildGreyTiffHeader(now, kIdentification);
-  image.headerBytes = image.bytes.size();
-  AppendGreyPixels(image.bytes, pixels);
-  return image;
+  return ImageOf(BuildGreyTiffHeader(now, kIdentification), [&](ByteString& out) { AppendGreyPixels(out, pixels); });
 }
 
 MapImage SphereRgbeImage(const std::vector<float>& values) {
@@ -87,19 +84,12 @@ MapImage SphereRgbeImage(const std::vector<float>& values) {
     mantissa[i] = pair.mantissa;
     exponent[i] = pair.exponent;
   }
-  MapImage image;
-  image.bytes = BuildHdrHeader(kWebAddress);
-  image.headerBytes = image.bytes.size();
-  AppendHdrScanlinesFromPixels(image.bytes, mantissa, exponent);
-  return image;
+  return ImageOf(BuildHdrHeader(kWebAddress),
+                 [&](ByteString& out) { AppendHdrScanlinesFromPixels(out, mantissa, exponent); });
 }
 
 MapImage SphereFloatImage(const std::vector<float>& values, const LocalDateTime& now) {
-  MapImage image;
-  image.bytes = BuildFloatTiffHeader(now, kIdentification);
-  image.headerBytes = image.bytes.size();
-  AppendFloatPixels(image.bytes, values);
-  return image;
+  return ImageOf(BuildFloatTiffHeader(now, kIdentification), [&](ByteString& out) { AppendFloatPixels(out, values); });
 }
 
 std::vector<float> AdjustedValues(const SphereProfile& sphere) {
@@ -144,18 +134,16 @@ SphereProfile ComputeSphereProfile(std::string_view fileText, std::uint64_t avai
 }
 
 MapImage BuildSphereImage(MapEncoding encoding, const SphereProfile& sphere, const LocalDateTime& now) {
-  try {
+  return Guarded([&] {
     switch (encoding) {
       case MapEncoding::kGreyLinear: return SphereGreyImage(sphere, false, false, now);
       case MapEncoding::kGreyGamma: return SphereGreyImage(sphere, true, false, now);
       case MapEncoding::kRgbe: return SphereRgbeImage(sphere.map.values);
       case MapEncoding::kRgbeAdjusted: return SphereRgbeImage(AdjustedValues(sphere));
-      case MapEncoding::kFloat: return SphereFloatImage(sphere.map.values, now);
+      case MapEncoding::kFloat: break;
     }
-  } catch (const std::bad_alloc&) {}
-  MapImage failed;
-  failed.error = error::kOutOfMemory;
-  return failed;
+    return SphereFloatImage(sphere.map.values, now);
+  });
 }
 
 PassImages ComputeFullPass(std::string_view fileText, std::string_view option, const LocalDateTime& now,
@@ -166,17 +154,9 @@ PassImages ComputeFullPass(std::string_view fileText, std::string_view option, c
   images.maximum = sphere.maximum;
   try {
     const bool grey = option == "1" || option == "2";
-    const MapImage greyImage = SphereGreyImage(sphere, option == "2", !grey, now);
-    images.greyTiffHeader = greyImage.Header();
-    images.greyPixels = greyImage.Pixels();
-
     const std::vector<float> values = option == "4" ? AdjustedValues(sphere) : sphere.map.values;
-    const MapImage hdr = SphereRgbeImage(values);
-    images.hdrHeader = hdr.Header();
-    images.hdrScanlines = hdr.Pixels();
-    const MapImage floatImage = SphereFloatImage(values, now);
-    images.floatTiffHeader = floatImage.Header();
-    images.floatPixels = floatImage.Pixels();
+    KeepImages(images, SphereGreyImage(sphere, option == "2", !grey, now), SphereRgbeImage(values),
+               SphereFloatImage(values, now));
   } catch (const std::bad_alloc&) {
     images = PassImages{};
     images.error = error::kOutOfMemory;

@@ -1,5 +1,7 @@
 #include "app/pass.h"
 
+#include "app/pass_steps.h"
+
 #include <new>
 
 #include "app/identity.h"
@@ -14,29 +16,17 @@ namespace {
 
 // Each image is built into one buffer: its header, then its pixels.
 MapImage GreyImage(const GreyProfile& grey, const LocalDateTime& now) {
-  MapImage image;
-  image.bytes = BuildGreyTiffHeader(now, kIdentification);
-  image.headerBytes = image.bytes.size();
-  AppendGreyRows(image.bytes, grey);
-  return image;
+  return ImageOf(BuildGreyTiffHeader(now, kIdentification), [&](ByteString& out) { AppendGreyRows(out, grey); });
 }
 
 MapImage RgbeImage(const IntensityProfile& profile) {
   RgbeProfile rgbe;
   EncodeRgbe(profile, rgbe);
-  MapImage image;
-  image.bytes = BuildHdrHeader(kWebAddress);
-  image.headerBytes = image.bytes.size();
-  AppendHdrScanlines(image.bytes, rgbe);
-  return image;
+  return ImageOf(BuildHdrHeader(kWebAddress), [&](ByteString& out) { AppendHdrScanlines(out, rgbe); });
 }
 
 MapImage FloatImage(const IntensityProfile& profile, const LocalDateTime& now) {
-  MapImage image;
-  image.bytes = BuildFloatTiffHeader(now, kIdentification);
-  image.headerBytes = image.bytes.size();
-  AppendFloatRows(image.bytes, profile);
-  return image;
+  return ImageOf(BuildFloatTiffHeader(now, kIdentification), [&](ByteString& out) { AppendFloatRows(out, profile); });
 }
 
 // The grey maps see the unadjusted profile, rows from 180 degrees down to 0.
@@ -78,18 +68,16 @@ PassProfile ComputePassProfile(std::string_view fileText, std::uint64_t availabl
 }
 
 MapImage BuildPassImage(MapEncoding encoding, const PassProfile& pass, const LocalDateTime& now) {
-  try {
+  return Guarded([&] {
     switch (encoding) {
       case MapEncoding::kGreyLinear: return GreyImage(GreyOf(pass, false), now);
       case MapEncoding::kGreyGamma: return GreyImage(GreyOf(pass, true), now);
       case MapEncoding::kRgbe: return RgbeImage(pass.profile);
       case MapEncoding::kRgbeAdjusted: return RgbeImage(AdjustedOf(pass));
-      case MapEncoding::kFloat: return FloatImage(pass.profile, now);
+      case MapEncoding::kFloat: break;
     }
-  } catch (const std::bad_alloc&) {}
-  MapImage failed;
-  failed.error = error::kOutOfMemory;
-  return failed;
+    return FloatImage(pass.profile, now);
+  });
 }
 
 PassImages ComputePass(std::string_view fileText, std::string_view option, const LocalDateTime& now,
@@ -100,17 +88,8 @@ PassImages ComputePass(std::string_view fileText, std::string_view option, const
   images.maximum = pass.maximum;
   try {
     const GreyProfile grey = option == "1" ? GreyOf(pass, false) : option == "2" ? GreyOf(pass, true) : GreyProfile{};
-    const MapImage greyImage = GreyImage(grey, now);
-    images.greyTiffHeader = greyImage.Header();
-    images.greyPixels = greyImage.Pixels();
-
     const IntensityProfile profile = option == "4" ? AdjustedOf(pass) : pass.profile;
-    const MapImage hdr = RgbeImage(profile);
-    images.hdrHeader = hdr.Header();
-    images.hdrScanlines = hdr.Pixels();
-    const MapImage floatImage = FloatImage(profile, now);
-    images.floatTiffHeader = floatImage.Header();
-    images.floatPixels = floatImage.Pixels();
+    KeepImages(images, GreyImage(grey, now), RgbeImage(profile), FloatImage(profile, now));
   } catch (const std::bad_alloc&) {
     images = PassImages{};
     images.error = error::kOutOfMemory;
