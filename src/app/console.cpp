@@ -149,8 +149,7 @@ void ShowInvalidOption(Terminal& t, std::string_view option) {
 
 void WaitKey(Terminal& t) {
   // A change of the terminal's size is not a key press.
-  for (std::optional<Key> key = t.ReadKey(); key && key->code == KeyCode::kResize; key = t.ReadKey()) {
-  }
+  for (std::optional<Key> key = t.ReadKey(); key && key->code == KeyCode::kResize; key = t.ReadKey()) {}
 }
 
 void ShowErrorScreen(Terminal& t, std::string_view heading, ErrorNumber number) {

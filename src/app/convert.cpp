@@ -253,7 +253,9 @@ void WriteMaps(const std::string& input, const Intensities& intensities, Build b
 
 // `sharers`: how many files are converted at once, each held to its share of
 // the available memory so that together they fail with 7 rather than exhaust it.
-FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const ConvertIo& io, unsigned sharers) {
+// `workers`: the threads that share one map's rows (the cores the files leave).
+FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const ConvertIo& io, unsigned sharers,
+                       unsigned workers) {
   FileReport report;
   std::string text;
   if (const FileError e = LoadInputFile(input, text)) {
@@ -268,7 +270,7 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
   if (s.allPlanes) {
     WriteMaps(
         input, ComputeSphereProfile(text, memory),
-        [&](MapEncoding e, const SphereProfile& p) { return BuildSphereImage(e, p, now); }, s, report);
+        [&](MapEncoding e, const SphereProfile& p) { return BuildSphereImage(e, p, now, workers); }, s, report);
   } else {
     WriteMaps(
         input, ComputePassProfile(text, memory),
@@ -287,7 +289,9 @@ class OrderedConversion {
   bool Run() {
     const std::size_t total = s_.inputs.size();
     unsigned threads = io_.threads ? io_.threads : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = threads;
     threads_ = threads = static_cast<unsigned>(std::min<std::size_t>(threads, total));
+    rowWorkers_ = std::max(1u, cores / threads);
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t) pool.emplace_back([this] { Work(false); });
     // The main thread converts too, and reports as results land.
@@ -300,7 +304,7 @@ class OrderedConversion {
  private:
   void Work(bool reports) {
     for (std::size_t i; (i = next_.fetch_add(1)) < s_.inputs.size();) {
-      FileOutcome o = ConvertOne(s_.inputs[i], s_, io_, threads_);
+      FileOutcome o = ConvertOne(s_.inputs[i], s_, io_, threads_, rowWorkers_);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         outcomes_[i] = std::move(o);
@@ -336,7 +340,8 @@ class OrderedConversion {
   std::mutex mutex_;
   std::condition_variable ready_;
   std::atomic<std::size_t> next_{0};
-  unsigned threads_ = 1;
+  unsigned threads_ = 1;      // files converted at once
+  unsigned rowWorkers_ = 1;   // threads per full-sphere map
   std::size_t reported_ = 0;  // only the main thread reports
   bool anyFailed_ = false;
 };

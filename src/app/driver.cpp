@@ -21,9 +21,7 @@ bool OptionOutOfRange(std::string_view option) {
 
 namespace {
 
-bool IsPathSeparator(char c) {
-  return c == '/' || c == static_cast<char>(std::filesystem::path::preferred_separator);
-}
+bool IsPathSeparator(char c) { return c == '/' || c == static_cast<char>(std::filesystem::path::preferred_separator); }
 
 }  // namespace
 

@@ -27,7 +27,7 @@ FileError LoadInputFile(const std::string& path, std::string& text);
 // The name rule, then the file: never the input itself (70), replaced
 // through a temporary file so a failure leaves nothing partial.
 FileError WriteOutputFile(const std::string& name, const std::string& inputPath, std::string_view header,
-                            std::string_view pixels);
+                          std::string_view pixels);
 
 // The exit status of a run: 0 after "0" or an empty entry, 1 after an
 // invalid option, and the error number after the error screen.

@@ -64,26 +64,47 @@ ErrorNumber ReadPlaneProfiles(TokenStream& stream, const PhotometricHeader& head
   return error::kNone;
 }
 
-// The light at the bottom: raster row r shows map row 359 - r.
-MapImage SphereGreyImage(const SphereProfile& sphere, bool gamma, bool black, const LocalDateTime& now) {
-  std::vector<std::uint8_t> pixels(kMapPixels, 0);
-  if (!black)
-    for (int r = 0; r < kMapHeight; ++r)
-      for (int c = 0; c < kMapWidth; ++c)
-        pixels[static_cast<std::size_t>(r) * kMapWidth + static_cast<std::size_t>(c)] =
-            GreyLevel(sphere.map.At(kMapHeight - 1 - r, c), sphere.maximum, gamma);
-  return ImageOf(BuildGreyTiffHeader(now, kIdentification), [&](ByteString& out) { AppendGreyPixels(out, pixels); });
+// The light at the bottom: raster row r shows map row 359 - r. Rows are
+// shared out among `workers` threads.
+MapImage SphereGreyImage(const SphereProfile& sphere, bool gamma, bool black, const LocalDateTime& now,
+                         unsigned workers) {
+  return ImageOf(BuildGreyTiffHeader(now, kIdentification), [&](ByteString& out) {
+    const std::size_t start = out.size();
+    out.resize(start + kMapPixels, '\0');
+    if (black) return;
+    const GreyLevels levels(sphere.maximum, gamma);
+    char* const pixels = out.data() + start;
+    ForEachRows(kMapHeight, workers, [&](int begin, int end) {
+      for (int r = begin; r < end; ++r) {
+        const float* values = &sphere.map.values[static_cast<std::size_t>(kMapHeight - 1 - r) * kMapWidth];
+        char* row = pixels + static_cast<std::size_t>(r) * kMapWidth;
+        // Neighbours are often equal: each run of one value is looked up once.
+        std::uint32_t lastBits = ~SingleBits(values[0]);
+        char level = 0;
+        for (int c = 0; c < kMapWidth; ++c) {
+          const std::uint32_t bits = SingleBits(values[c]);
+          if (bits != lastBits) level = static_cast<char>(levels(values[c]));
+          lastBits = bits;
+          row[c] = level;
+        }
+      }
+    });
+  });
 }
 
-MapImage SphereRgbeImage(const std::vector<float>& values) {
+MapImage SphereRgbeImage(const std::vector<float>& values, unsigned workers) {
   std::vector<std::uint8_t> mantissa(kMapPixels), exponent(kMapPixels);
-  RgbePair pair = EncodeRgbeValue(values[0]);
-  for (std::size_t i = 0; i < kMapPixels; ++i) {
-    // Neighbours are often equal: encode each run of one value once.
-    if (i > 0 && SingleBits(values[i]) != SingleBits(values[i - 1])) pair = EncodeRgbeValue(values[i]);
-    mantissa[i] = pair.mantissa;
-    exponent[i] = pair.exponent;
-  }
+  ForEachRows(kMapHeight, workers, [&](int begin, int end) {
+    const std::size_t first = static_cast<std::size_t>(begin) * kMapWidth;
+    const std::size_t last = static_cast<std::size_t>(end) * kMapWidth;
+    RgbePair pair = EncodeRgbeValue(values[first]);
+    for (std::size_t i = first; i < last; ++i) {
+      // Neighbours are often equal: encode each run of one value once.
+      if (i > first && SingleBits(values[i]) != SingleBits(values[i - 1])) pair = EncodeRgbeValue(values[i]);
+      mantissa[i] = pair.mantissa;
+      exponent[i] = pair.exponent;
+    }
+  });
   return ImageOf(BuildHdrHeader(kWebAddress),
                  [&](ByteString& out) { AppendHdrScanlinesFromPixels(out, mantissa, exponent); });
 }
@@ -133,13 +154,14 @@ SphereProfile ComputeSphereProfile(std::string_view fileText, std::uint64_t avai
   return sphere;
 }
 
-MapImage BuildSphereImage(MapEncoding encoding, const SphereProfile& sphere, const LocalDateTime& now) {
+MapImage BuildSphereImage(MapEncoding encoding, const SphereProfile& sphere, const LocalDateTime& now,
+                          unsigned workers) {
   return Guarded([&] {
     switch (encoding) {
-      case MapEncoding::kGreyLinear: return SphereGreyImage(sphere, false, false, now);
-      case MapEncoding::kGreyGamma: return SphereGreyImage(sphere, true, false, now);
-      case MapEncoding::kRgbe: return SphereRgbeImage(sphere.map.values);
-      case MapEncoding::kRgbeAdjusted: return SphereRgbeImage(AdjustedValues(sphere));
+      case MapEncoding::kGreyLinear: return SphereGreyImage(sphere, false, false, now, workers);
+      case MapEncoding::kGreyGamma: return SphereGreyImage(sphere, true, false, now, workers);
+      case MapEncoding::kRgbe: return SphereRgbeImage(sphere.map.values, workers);
+      case MapEncoding::kRgbeAdjusted: return SphereRgbeImage(AdjustedValues(sphere), workers);
       case MapEncoding::kFloat: break;
     }
     return SphereFloatImage(sphere.map.values, now);
@@ -155,7 +177,7 @@ PassImages ComputeFullPass(std::string_view fileText, std::string_view option, c
   try {
     const bool grey = option == "1" || option == "2";
     const std::vector<float> values = option == "4" ? AdjustedValues(sphere) : sphere.map.values;
-    KeepImages(images, SphereGreyImage(sphere, option == "2", !grey, now), SphereRgbeImage(values),
+    KeepImages(images, SphereGreyImage(sphere, option == "2", !grey, now, 1), SphereRgbeImage(values, 1),
                SphereFloatImage(values, now));
   } catch (const std::bad_alloc&) {
     images = PassImages{};

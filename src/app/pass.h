@@ -48,7 +48,9 @@ SphereProfile ComputeSphereProfile(std::string_view fileText, std::uint64_t avai
 
 // The image of one map kind. `now` is the TIFF DateTime.
 MapImage BuildPassImage(MapEncoding encoding, const PassProfile& pass, const LocalDateTime& now);
-MapImage BuildSphereImage(MapEncoding encoding, const SphereProfile& sphere, const LocalDateTime& now);
+// `workers` threads share the rows of the full-sphere maps.
+MapImage BuildSphereImage(MapEncoding encoding, const SphereProfile& sphere, const LocalDateTime& now,
+                          unsigned workers = 1);
 
 // Every image of one pass, as the console's order of steps builds them: the
 // grey map (black unless the option is "1" or "2"), then, after option "4"

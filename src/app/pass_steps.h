@@ -3,8 +3,11 @@
 // images kept apart by header and pixels.
 #pragma once
 
+#include <algorithm>
 #include <new>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/pass.h"
 
@@ -30,6 +33,23 @@ MapImage Guarded(Build build) {
     failed.error = error::kOutOfMemory;
     return failed;
   }
+}
+
+// Calls work(begin, end) on blocks of rows [0, rows), in `workers` threads
+// at once (the calling thread one of them); each row lies in one block.
+template <typename Work>
+void ForEachRows(int rows, unsigned workers, Work work) {
+  const int blocks = std::clamp(static_cast<int>(workers), 1, rows);
+  if (blocks == 1) {
+    work(0, rows);
+    return;
+  }
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(blocks) - 1);
+  const auto bound = [&](int block) { return rows * block / blocks; };
+  for (int block = 1; block < blocks; ++block) threads.emplace_back(work, bound(block), bound(block + 1));
+  work(0, bound(1));
+  for (std::thread& t : threads) t.join();
 }
 
 inline void KeepImages(PassImages& images, const MapImage& grey, const MapImage& hdr, const MapImage& floatMap) {

@@ -1,9 +1,9 @@
 #include "app/report.h"
 
 #include <charconv>
-#include <filesystem>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 namespace orbicand {
 namespace {

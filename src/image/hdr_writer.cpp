@@ -18,6 +18,7 @@
 #include "image/hdr_writer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "image/raster.h"
 
@@ -99,14 +100,16 @@ void AppendComponent(ByteString& out, const std::uint8_t* bytes) {
     }
     return;
   }
-  auto runAt = [&](int i) {
-    int n = 1;
-    while (i + n < kMapWidth && n < kLongestRun && bytes[i + n] == bytes[i]) ++n;
-    return n;
-  };
+  // The run of equal bytes that starts at each place, up to the longest a
+  // count can announce, from the end of the row backwards.
+  std::array<int, kMapWidth + 1> runAt{};
+  for (int i = kMapWidth - 1; i >= 0; --i)
+    runAt[static_cast<std::size_t>(i)] = i + 1 < kMapWidth && bytes[i + 1] == bytes[i]
+                                             ? std::min(runAt[static_cast<std::size_t>(i) + 1] + 1, kLongestRun)
+                                             : 1;
   int i = 0;
   while (i < kMapWidth) {
-    const int run = runAt(i);
+    const int run = runAt[static_cast<std::size_t>(i)];
     if (run >= kShortestRun) {
       out.push_back(static_cast<char>(kRunBase + run));
       out.push_back(static_cast<char>(bytes[i]));
@@ -115,7 +118,7 @@ void AppendComponent(ByteString& out, const std::uint8_t* bytes) {
     }
     // Literal bytes up to the next worthwhile run.
     int end = i;
-    while (end < kMapWidth && end - i < kLongestDump && runAt(end) < kShortestRun) ++end;
+    while (end < kMapWidth && end - i < kLongestDump && runAt[static_cast<std::size_t>(end)] < kShortestRun) ++end;
     out.push_back(static_cast<char>(end - i));
     out.append(reinterpret_cast<const char*>(bytes + i), static_cast<std::size_t>(end - i));
     i = end;

@@ -122,7 +122,12 @@ FileError LoadWholeFile(const std::string& path, std::string& text) {
   if (IsFolder(path)) return {error::kAccessDenied, kIsAFolder};
   const HANDLE file =
       CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return FailureForSystemCode(static_cast<int>(GetLastError()));
+  if (file == INVALID_HANDLE_VALUE) {
+    // A missing file or folder is said in the tool's own words.
+    FileError e = FailureForSystemCode(static_cast<int>(GetLastError()));
+    if (e.number == error::kFileNotFound || e.number == error::kPathNotFound) e.cause = ErrorCause(e.number);
+    return e;
+  }
   struct Closer {
     HANDLE h;
     ~Closer() { CloseHandle(h); }

@@ -1,5 +1,6 @@
 #include "profile/profile.h"
 
+#include <bit>
 #include <cmath>
 
 namespace orbicand {
@@ -69,6 +70,25 @@ std::uint8_t GreyLevel(float v, float maximum, bool gamma) {
   return ToByte(level);
 }
 
+GreyLevels::GreyLevels(float maximum, bool gamma) : maximum_(maximum), gamma_(gamma) {
+  // Each step's beginning by bisection over the non-negative finite singles,
+  // whose bit patterns ascend with their values; a step begins no earlier
+  // than the one before it.
+  std::uint32_t low = 0;
+  for (int level = 1; level <= 255; ++level) {
+    std::uint32_t lo = low, hi = kInfinityBits;  // the answer lies in [lo, hi]; hi: none
+    while (lo < hi) {
+      const std::uint32_t mid = lo + (hi - lo) / 2;
+      if (GreyLevel(std::bit_cast<float>(mid), maximum, gamma) >= level)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    steps_[static_cast<std::size_t>(level) - 1] = lo;
+    low = lo;
+  }
+}
+
 namespace {
 
 void MapGrey(float maximum, const IntensityProfile& profile, GreyProfile& grey, bool gamma) {
@@ -97,6 +117,18 @@ void AdjustCandela(float maximum, IntensityProfile& profile) {
 }
 
 RgbePair EncodeRgbeValue(float v) {
+  // A positive normal single, 1.f x 2^(E-127) with the 24-bit significand M,
+  // in integers: e = E - 126 and m = ceil(255 M / 2^24), or, for a power of
+  // two, e = E - 127 and m = 255. The same numbers as the general way below.
+  const auto bits = std::bit_cast<std::uint32_t>(v);
+  if (bits - 0x00800000u < 0x7F000000u) {
+    const int biased = static_cast<int>(bits >> 23);
+    const std::uint32_t fraction = bits & 0x7FFFFFu;
+    if (fraction == 0) return RgbePair{255, static_cast<std::uint8_t>((biased - 127 + 128) & 0xFF)};
+    const std::uint64_t significand = fraction | 0x800000u;
+    const auto m = static_cast<std::uint8_t>((255 * significand + (1u << 24) - 1) >> 24);
+    return RgbePair{m, static_cast<std::uint8_t>((biased - 126 + 128) & 0xFF)};
+  }
   // e: the smallest integer with 2^e >= v, exactly (0 for anything not
   // positive and finite).
   int e = 0;

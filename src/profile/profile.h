@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,38 @@ void AdjustCandela(float maximum, IntensityProfile& profile);
 
 // The grey level of one value against the maximum, linear or through 2.2.
 std::uint8_t GreyLevel(float v, float maximum, bool gamma);
+// GreyLevel for many values against one maximum. The level is a monotone
+// step function of the value: the value at which each of the 255 steps
+// begins is found once, in the same arithmetic, and a value's level is the
+// number of steps at or below it. Exact by construction for non-negative
+// finite values; every other value (negative, infinite, not a number) takes
+// GreyLevel itself.
+class GreyLevels {
+ public:
+  GreyLevels(float maximum, bool gamma);
+
+  std::uint8_t operator()(float v) const {
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    if (bits >= kInfinityBits) return GreyLevel(v, maximum_, gamma_);  // the sign bit, infinity, NaN
+    // How many steps begin at or below the value: a search over 255 entries
+    // in eight halvings.
+    std::size_t level = 0;
+    for (std::size_t half = 128; half > 0; half /= 2)
+      if (steps_[level + half - 1] <= bits) level += half;
+    return static_cast<std::uint8_t>(level);
+  }
+
+  // Where level L (1..255) begins, as single bits: the smallest non-negative
+  // single whose level is L or more (the bits of infinity when there is none).
+  std::uint32_t StepBits(int level) const { return steps_[static_cast<std::size_t>(level) - 1]; }
+
+ private:
+  static constexpr std::uint32_t kInfinityBits = 0x7F800000u;
+  float maximum_;
+  bool gamma_;
+  std::array<std::uint32_t, 255> steps_{};
+};
+
 // 2.71828 / maximum in single precision.
 float AdjustmentFactor(float maximum);
 

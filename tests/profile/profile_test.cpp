@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include <bit>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -131,6 +135,35 @@ TEST(GreyMapping, ReversalAndZeroMaximum) {
   }
 }
 
+TEST(GreyMapping, StepsGiveTheLevelsOfTheDirectComputation) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const float maxima[] = {6019.3f, 2.71828f, 1, 0.001f, 3e38f, 1e-40f, 0, nan, inf};
+  std::mt19937 random(7);
+  for (const float maximum : maxima)
+    for (const bool gamma : {false, true}) {
+      const GreyLevels levels(maximum, gamma);
+      auto same = [&](float v) { ASSERT_EQ(levels(v), GreyLevel(v, maximum, gamma)) << v << " of " << maximum; };
+      // Every step's beginning and its neighbours one unit in the last place away.
+      for (int level = 1; level <= 255; ++level) {
+        const std::uint32_t bits = levels.StepBits(level);
+        if (bits >= 0x7F800000u) continue;
+        const float v = std::bit_cast<float>(bits);
+        EXPECT_GE(GreyLevel(v, maximum, gamma), level);
+        if (bits > 0) {
+          EXPECT_LT(GreyLevel(std::bit_cast<float>(bits - 1), maximum, gamma), level);
+          same(std::bit_cast<float>(bits - 1));
+        }
+        same(v);
+        same(std::bit_cast<float>(bits + 1));
+      }
+      for (const float v : {0.0f, -0.0f, nan, -nan, inf, -inf, maximum, -maximum, -1.0f,
+                            std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max()})
+        same(v);
+      // And values spread over every binade.
+      for (int k = 0; k < 20000; ++k) same(std::bit_cast<float>(static_cast<std::uint32_t>(random())));
+    }
+}
+
 TEST(AdjustCandela, FactorAndPeak) {
   for (const float maximum : {1000.0f, 1.0f, 3.0f, 100.0f, 12345.678f}) {
     IntensityProfile p{};
@@ -172,6 +205,24 @@ TEST(Rgbe, EncodingTable) {
     EXPECT_EQ(pair.mantissa, c.mantissa) << c.v;
     EXPECT_EQ(pair.exponent, c.exponent) << c.v;
   }
+}
+
+TEST(Rgbe, EveryBinadeAgainstTheDefinition) {
+  // e: the smallest integer with 2^e >= v; m = ceil(255 v / 2^e); both as bytes.
+  auto reference = [](float v) {
+    int e = -160;
+    while (std::ldexp(1.0L, e) < static_cast<long double>(v)) ++e;
+    const long double m = std::ceil(std::ldexp(255.0L * v, -e));
+    return RgbePair{static_cast<std::uint8_t>(static_cast<int>(m) & 0xFF), static_cast<std::uint8_t>((e + 128) & 0xFF)};
+  };
+  for (std::uint32_t exponent = 0; exponent < 255; ++exponent)
+    for (const std::uint32_t fraction : {0u, 1u, 2u, 0x10000u, 0x400000u, 0x7FFFFEu, 0x7FFFFFu, 0x2AAAAAu}) {
+      const float v = std::bit_cast<float>(exponent << 23 | fraction);
+      if (!(v > 0)) continue;
+      const RgbePair got = EncodeRgbeValue(v), expected = reference(v);
+      ASSERT_EQ(got.mantissa, expected.mantissa) << v;
+      ASSERT_EQ(got.exponent, expected.exponent) << v;
+    }
 }
 
 }  // namespace
