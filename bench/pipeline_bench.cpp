@@ -95,6 +95,29 @@ void BM_OneMap(benchmark::State& state) {
   }
   state.SetLabel(std::string(kind.longFlag));
 }
+// The full-sphere maps of a street light (73 planes): its intensities, then
+// each map kind's image. Argument: the row of the table; -1 the intensities only.
+void BM_OneSphereMap(benchmark::State& state) {
+  const std::string text = Sample("ael_asa_type2_street.ies");
+  const LocalDateTime now{2026, 12, 13, 12, 0, 0};
+  const SphereProfile sphere = ComputeSphereProfile(text, UINT64_MAX);
+  const auto row = state.range(0);
+  for (auto _ : state) {
+    if (row < 0) {
+      const SphereProfile again = ComputeSphereProfile(text, UINT64_MAX);
+      benchmark::DoNotOptimize(again.map.values.data());
+    } else {
+      const MapImage image = BuildSphereImage(kMapKinds[static_cast<std::size_t>(row)].encoding, sphere, now,
+                                              static_cast<unsigned>(state.range(1)));
+      benchmark::DoNotOptimize(image.bytes.data());
+    }
+  }
+  state.SetLabel(row < 0 ? "intensities" : std::string(kMapKinds[static_cast<std::size_t>(row)].longFlag));
+}
+BENCHMARK(BM_OneSphereMap)
+    ->ArgsProduct({benchmark::CreateDenseRange(-1, static_cast<int>(std::size(kMapKinds)) - 1, 1), {1, 2}})
+    ->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_OneMap)->DenseRange(0, static_cast<int>(std::size(kMapKinds)) - 1)->Unit(benchmark::kMicrosecond);
 
 // 361 planes (0..360 by 1 degree) of 181 vertical angles: about 1.3 MB.

@@ -74,7 +74,7 @@ MapImage SphereGreyImage(const SphereProfile& sphere, bool gamma, bool black, co
     if (black) return;
     const GreyLevels levels(sphere.maximum, gamma);
     char* const pixels = out.data() + start;
-    ForEachRows(kMapHeight, workers, [&](int begin, int end) {
+    ForEachRows(kMapHeight, workers, [&](int, int begin, int end) {
       for (int r = begin; r < end; ++r) {
         const float* values = &sphere.map.values[static_cast<std::size_t>(kMapHeight - 1 - r) * kMapWidth];
         char* row = pixels + static_cast<std::size_t>(r) * kMapWidth;
@@ -93,8 +93,11 @@ MapImage SphereGreyImage(const SphereProfile& sphere, bool gamma, bool black, co
 }
 
 MapImage SphereRgbeImage(const std::vector<float>& values, unsigned workers) {
+  // Each chunk of rows is encoded and coded on its own, then the chunks are
+  // joined in order.
   std::vector<std::uint8_t> mantissa(kMapPixels), exponent(kMapPixels);
-  ForEachRows(kMapHeight, workers, [&](int begin, int end) {
+  std::vector<ByteString> coded(static_cast<std::size_t>(ChunksOf(kMapHeight)));
+  ForEachRows(kMapHeight, workers, [&](int chunk, int begin, int end) {
     const std::size_t first = static_cast<std::size_t>(begin) * kMapWidth;
     const std::size_t last = static_cast<std::size_t>(end) * kMapWidth;
     RgbePair pair = EncodeRgbeValue(values[first]);
@@ -104,9 +107,11 @@ MapImage SphereRgbeImage(const std::vector<float>& values, unsigned workers) {
       mantissa[i] = pair.mantissa;
       exponent[i] = pair.exponent;
     }
+    AppendHdrScanlineRows(coded[static_cast<std::size_t>(chunk)], &mantissa[first], &exponent[first], end - begin);
   });
-  return ImageOf(BuildHdrHeader(kWebAddress),
-                 [&](ByteString& out) { AppendHdrScanlinesFromPixels(out, mantissa, exponent); });
+  return ImageOf(BuildHdrHeader(kWebAddress), [&](ByteString& out) {
+    for (const ByteString& block : coded) out += block;
+  });
 }
 
 MapImage SphereFloatImage(const std::vector<float>& values, const LocalDateTime& now) {

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "image/raster.h"
 
@@ -84,45 +85,42 @@ void AppendHdrScanlines(ByteString& out, const RgbeProfile& rgbe) {
 
 namespace {
 
-void AppendScanlineMark(ByteString& out) {
-  out.push_back(static_cast<char>(Rle::kScanlineMark));
-  out.push_back(static_cast<char>(Rle::kScanlineMark));
-  out.push_back(static_cast<char>((kMapWidth >> 8) & 0xFF));
-  out.push_back(static_cast<char>(kMapWidth & 0xFF));
-}
+// The most bytes one component of one row can take: every byte literal, and
+// a count before every 128 of them.
+constexpr std::size_t kMostComponentBytes = kMapWidth + (kMapWidth + kLongestDump - 1) / kLongestDump;
 
-// One component of one row.
-void AppendComponent(ByteString& out, const std::uint8_t* bytes) {
+// One component of one row, written from `at` on; returns where it ends.
+char* EncodeComponent(char* at, const std::uint8_t* bytes) {
   if (std::all_of(bytes, bytes + kMapWidth, [&](std::uint8_t b) { return b == bytes[0]; })) {
     for (int run = 0; run < kRunsPerComponent; ++run) {
-      out.push_back(static_cast<char>(Rle::kRunOf120));
-      out.push_back(static_cast<char>(bytes[0]));
+      *at++ = static_cast<char>(Rle::kRunOf120);
+      *at++ = static_cast<char>(bytes[0]);
     }
-    return;
+    return at;
   }
-  // The run of equal bytes that starts at each place, up to the longest a
-  // count can announce, from the end of the row backwards.
-  std::array<int, kMapWidth + 1> runAt{};
-  for (int i = kMapWidth - 1; i >= 0; --i)
-    runAt[static_cast<std::size_t>(i)] = i + 1 < kMapWidth && bytes[i + 1] == bytes[i]
-                                             ? std::min(runAt[static_cast<std::size_t>(i) + 1] + 1, kLongestRun)
-                                             : 1;
+  // A run worth coding starts where three bytes are equal.
+  const auto runStarts = [&](int i) {
+    return i + 2 < kMapWidth && bytes[i] == bytes[i + 1] && bytes[i] == bytes[i + 2];
+  };
   int i = 0;
   while (i < kMapWidth) {
-    const int run = runAt[static_cast<std::size_t>(i)];
-    if (run >= kShortestRun) {
-      out.push_back(static_cast<char>(kRunBase + run));
-      out.push_back(static_cast<char>(bytes[i]));
+    if (runStarts(i)) {
+      int run = kShortestRun;
+      while (i + run < kMapWidth && run < kLongestRun && bytes[i + run] == bytes[i]) ++run;
+      *at++ = static_cast<char>(kRunBase + run);
+      *at++ = static_cast<char>(bytes[i]);
       i += run;
       continue;
     }
     // Literal bytes up to the next worthwhile run.
-    int end = i;
-    while (end < kMapWidth && end - i < kLongestDump && runAt[static_cast<std::size_t>(end)] < kShortestRun) ++end;
-    out.push_back(static_cast<char>(end - i));
-    out.append(reinterpret_cast<const char*>(bytes + i), static_cast<std::size_t>(end - i));
+    int end = i + 1;
+    while (end < kMapWidth && end - i < kLongestDump && !runStarts(end)) ++end;
+    *at++ = static_cast<char>(end - i);
+    std::memcpy(at, bytes + i, static_cast<std::size_t>(end - i));
+    at += end - i;
     i = end;
   }
+  return at;
 }
 
 }  // namespace
@@ -136,16 +134,29 @@ ByteString BuildHdrScanlinesFromPixels(const std::vector<std::uint8_t>& mantissa
 
 void AppendHdrScanlinesFromPixels(ByteString& out, const std::vector<std::uint8_t>& mantissa,
                                   const std::vector<std::uint8_t>& exponent) {
-  out.reserve(out.size() + kHdrScanlineBytes * kMapHeight);
-  for (int r = 0; r < kMapHeight; ++r) {
-    const std::uint8_t* m = mantissa.data() + static_cast<std::size_t>(r) * kMapWidth;
-    const std::uint8_t* e = exponent.data() + static_cast<std::size_t>(r) * kMapWidth;
-    AppendScanlineMark(out);
-    AppendComponent(out, m);
-    AppendComponent(out, m);
-    AppendComponent(out, m);
-    AppendComponent(out, e);
+  AppendHdrScanlineRows(out, mantissa.data(), exponent.data(), kMapHeight);
+}
+
+void AppendHdrScanlineRows(ByteString& out, const std::uint8_t* mantissa, const std::uint8_t* exponent, int rows) {
+  // Written in place into room for the longest coding, then cut to size.
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(rows) * (4 + 4 * kMostComponentBytes));
+  char* at = out.data() + start;
+  for (int r = 0; r < rows; ++r) {
+    const std::uint8_t* m = mantissa + static_cast<std::size_t>(r) * kMapWidth;
+    const std::uint8_t* e = exponent + static_cast<std::size_t>(r) * kMapWidth;
+    *at++ = static_cast<char>(Rle::kScanlineMark);
+    *at++ = static_cast<char>(Rle::kScanlineMark);
+    *at++ = static_cast<char>((kMapWidth >> 8) & 0xFF);
+    *at++ = static_cast<char>(kMapWidth & 0xFF);
+    // Red, green and blue are the same grey: coded once, copied twice.
+    char* const red = at;
+    at = EncodeComponent(at, m);
+    const auto grey = static_cast<std::size_t>(at - red);
+    for (int copy = 0; copy < 2; ++copy, at += grey) std::memcpy(at, red, grey);
+    at = EncodeComponent(at, e);
   }
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 }  // namespace orbicand

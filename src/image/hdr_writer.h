@@ -23,6 +23,9 @@ ByteString BuildHdrScanlines(const RgbeProfile& rgbe);
 // all along its row is written as six runs of 120, as BuildHdrScanlines does.
 void AppendHdrScanlinesFromPixels(ByteString& out, const std::vector<std::uint8_t>& mantissa,
                                   const std::vector<std::uint8_t>& exponent);
+// The same for `rows` rows of 720 pixels from the given bytes on, so that
+// blocks of rows can be coded apart and joined in order.
+void AppendHdrScanlineRows(ByteString& out, const std::uint8_t* mantissa, const std::uint8_t* exponent, int rows);
 ByteString BuildHdrScanlinesFromPixels(const std::vector<std::uint8_t>& mantissa,
                                        const std::vector<std::uint8_t>& exponent);
 

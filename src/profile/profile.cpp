@@ -1,5 +1,6 @@
 #include "profile/profile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -71,21 +72,52 @@ std::uint8_t GreyLevel(float v, float maximum, bool gamma) {
 }
 
 GreyLevels::GreyLevels(float maximum, bool gamma) : maximum_(maximum), gamma_(gamma) {
-  // Each step's beginning by bisection over the non-negative finite singles,
-  // whose bit patterns ascend with their values; a step begins no earlier
+  // Each step's beginning: the non-negative finite singles, whose bit
+  // patterns ascend with their values, are searched from a guess, first in
+  // growing strides to bracket the answer, then by halving. Only the direct
+  // computation decides; the guess only saves steps. A step begins no earlier
   // than the one before it.
-  std::uint32_t low = 0;
+  const auto reaches = [&](std::uint32_t bits, int level) {
+    return GreyLevel(std::bit_cast<float>(bits), maximum, gamma) >= level;
+  };
+  std::uint32_t floor = 0;
   for (int level = 1; level <= 255; ++level) {
-    std::uint32_t lo = low, hi = kInfinityBits;  // the answer lies in [lo, hi]; hi: none
+    std::uint32_t lo = floor, hi = kInfinityBits;  // the answer lies in [lo, hi]; hi: there is none
+    const double share = (level - 0.5) / 255.0;
+    const double guess = static_cast<double>(maximum) * (gamma ? std::pow(share, 1 / 2.2) : share);
+    if (guess >= 0 && guess < 3.4e38) {
+      const std::uint32_t start = std::clamp(std::bit_cast<std::uint32_t>(static_cast<float>(guess)), lo, hi - 1);
+      if (reaches(start, level)) {
+        hi = start;
+        for (std::uint32_t stride = 1; hi - lo > 0; stride *= 2) {
+          const std::uint32_t probe = hi - lo > stride ? hi - stride : lo;
+          if (!reaches(probe, level)) {
+            lo = probe + 1;
+            break;
+          }
+          hi = probe;
+        }
+      } else {
+        lo = start + 1;
+        for (std::uint32_t stride = 1; hi - lo > 0; stride *= 2) {
+          const std::uint32_t probe = hi - lo > stride ? lo + stride - 1 : hi - 1;
+          if (reaches(probe, level)) {
+            hi = probe;
+            break;
+          }
+          lo = probe + 1;
+        }
+      }
+    }
     while (lo < hi) {
       const std::uint32_t mid = lo + (hi - lo) / 2;
-      if (GreyLevel(std::bit_cast<float>(mid), maximum, gamma) >= level)
+      if (reaches(mid, level))
         hi = mid;
       else
         lo = mid + 1;
     }
     steps_[static_cast<std::size_t>(level) - 1] = lo;
-    low = lo;
+    floor = lo;
   }
 }
 
