@@ -1,6 +1,8 @@
 // The full-sphere pass: every horizontal plane of the file.
 #include <algorithm>
+#include <array>
 #include <new>
+#include <optional>
 
 #include "app/identity.h"
 #include "app/pass.h"
@@ -92,22 +94,27 @@ MapImage SphereGreyImage(const SphereProfile& sphere, bool gamma, bool black, co
   });
 }
 
-MapImage SphereRgbeImage(const std::vector<float>& values, unsigned workers) {
+// `factor`, when given, scales each value first (the adjusted map), as
+// AdjustedValues does.
+MapImage SphereRgbeImage(const std::vector<float>& values, std::optional<float> factor, unsigned workers) {
   // Each chunk of rows is encoded and coded on its own, then the chunks are
   // joined in order.
-  std::vector<std::uint8_t> mantissa(kMapPixels), exponent(kMapPixels);
   std::vector<ByteString> coded(static_cast<std::size_t>(ChunksOf(kMapHeight)));
   ForEachRows(kMapHeight, workers, [&](int chunk, int begin, int end) {
-    const std::size_t first = static_cast<std::size_t>(begin) * kMapWidth;
-    const std::size_t last = static_cast<std::size_t>(end) * kMapWidth;
-    RgbePair pair = EncodeRgbeValue(values[first]);
-    for (std::size_t i = first; i < last; ++i) {
+    std::array<std::uint8_t, kRowsPerChunk * kMapWidth> mantissa, exponent;
+    const float* row = &values[static_cast<std::size_t>(begin) * kMapWidth];
+    const std::size_t count = static_cast<std::size_t>(end - begin) * kMapWidth;
+    RgbePair pair{};
+    std::uint32_t lastBits = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const float v = factor ? row[i] * *factor : row[i];
       // Neighbours are often equal: encode each run of one value once.
-      if (i > first && SingleBits(values[i]) != SingleBits(values[i - 1])) pair = EncodeRgbeValue(values[i]);
+      if (i == 0 || SingleBits(v) != lastBits) pair = EncodeRgbeValue(v);
+      lastBits = SingleBits(v);
       mantissa[i] = pair.mantissa;
       exponent[i] = pair.exponent;
     }
-    AppendHdrScanlineRows(coded[static_cast<std::size_t>(chunk)], &mantissa[first], &exponent[first], end - begin);
+    AppendHdrScanlineRows(coded[static_cast<std::size_t>(chunk)], mantissa.data(), exponent.data(), end - begin);
   });
   return ImageOf(BuildHdrHeader(kWebAddress), [&](ByteString& out) {
     for (const ByteString& block : coded) out += block;
@@ -165,8 +172,9 @@ MapImage BuildSphereImage(MapEncoding encoding, const SphereProfile& sphere, con
     switch (encoding) {
       case MapEncoding::kGreyLinear: return SphereGreyImage(sphere, false, false, now, workers);
       case MapEncoding::kGreyGamma: return SphereGreyImage(sphere, true, false, now, workers);
-      case MapEncoding::kRgbe: return SphereRgbeImage(sphere.map.values, workers);
-      case MapEncoding::kRgbeAdjusted: return SphereRgbeImage(AdjustedValues(sphere), workers);
+      case MapEncoding::kRgbe: return SphereRgbeImage(sphere.map.values, std::nullopt, workers);
+      case MapEncoding::kRgbeAdjusted:
+        return SphereRgbeImage(sphere.map.values, AdjustmentFactor(sphere.maximum), workers);
       case MapEncoding::kFloat: break;
     }
     return SphereFloatImage(sphere.map.values, now);
@@ -182,7 +190,7 @@ PassImages ComputeFullPass(std::string_view fileText, std::string_view option, c
   try {
     const bool grey = option == "1" || option == "2";
     const std::vector<float> values = option == "4" ? AdjustedValues(sphere) : sphere.map.values;
-    KeepImages(images, SphereGreyImage(sphere, option == "2", !grey, now, 1), SphereRgbeImage(values, 1),
+    KeepImages(images, SphereGreyImage(sphere, option == "2", !grey, now, 1), SphereRgbeImage(values, std::nullopt, 1),
                SphereFloatImage(values, now));
   } catch (const std::bad_alloc&) {
     images = PassImages{};

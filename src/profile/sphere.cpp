@@ -142,9 +142,23 @@ SphereMap BuildSphereMap(const std::vector<Plane>& planesInFileOrder, const std:
 }
 
 float SphereMaximum(const SphereMap& map) {
+  // One value after the other: a value that is not a number takes the place
+  // of the maximum, as in the profile's maximum. A block in which the maximum
+  // is at least every value (no new maximum, no value that is not a number)
+  // changes nothing and is passed over whole.
+  constexpr std::size_t kBlock = 16;
   float maximum = 0.0f;
-  for (const float v : map.values)
-    if (!(maximum >= v)) maximum = v;
+  const std::vector<float>& values = map.values;
+  std::size_t i = 0;
+  for (; i + kBlock <= values.size(); i += kBlock) {
+    bool unchanged = true;
+    for (std::size_t j = 0; j < kBlock; ++j) unchanged &= maximum >= values[i + j];
+    if (unchanged) continue;
+    for (std::size_t j = 0; j < kBlock; ++j)
+      if (!(maximum >= values[i + j])) maximum = values[i + j];
+  }
+  for (; i < values.size(); ++i)
+    if (!(maximum >= values[i])) maximum = values[i];
   return maximum;
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include <bit>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -177,6 +181,39 @@ TEST(SphereMap, RealSamplesShowTheFilesValues) {
       for (int c = 1; c < 360; c += 7)
         for (int r = 0; r < 360; r += 11) EXPECT_EQ(Pixel(images, r, c), Pixel(images, r, 720 - c)) << file;
     }
+  }
+}
+
+TEST(SphereMap, MaximumTakesValuesInOrderAndNotANumberResetsIt) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    std::vector<std::pair<std::size_t, float>> values;  // (index, value); the rest 1
+    float maximum;                                      // NaN: the maximum is not a number
+  };
+  const Case cases[] = {
+      {{}, 1},
+      {{{5, 7}, {300, 9}}, 9},
+      {{{5, 7}, {17, nan}, {18, 2}}, 2},      // after NaN the next value (2) takes over; 7 is gone
+      {{{5, 7}, {259199, nan}}, nan},         // NaN last
+      {{{0, nan}}, 1},                        // NaN first, then every 1
+      {{{16, 5}, {31, nan}, {32, 0.5f}}, 1},  // NaN at a block's end, a smaller value after it
+      {{{100, std::numeric_limits<float>::infinity()}}, std::numeric_limits<float>::infinity()},
+  };
+  for (const auto& c : cases) {
+    SphereMap map;
+    std::fill(map.values.begin(), map.values.end(), 1.0f);
+    for (const auto& [index, value] : c.values) map.values[index] = value;
+    // The rule, value after value.
+    float expected = 0;
+    for (const float v : map.values)
+      if (!(expected >= v)) expected = v;
+    const float got = SphereMaximum(map);
+    if (std::isnan(c.maximum)) {
+      EXPECT_TRUE(std::isnan(got));
+    } else {
+      EXPECT_EQ(got, c.maximum);
+    }
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected));
   }
 }
 
