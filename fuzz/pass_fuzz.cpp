@@ -58,6 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((!full && a.hdrScanlines.size() != 18720) || a.hdrHeader != BuildHdrHeader(kWebAddress)) std::abort();
   CheckTiff(a.greyTiffHeader, 16, 259200);
   CheckTiff(a.floatTiffHeader, 17, 1036800);
+  // The full-sphere grey maps' levels, found by steps, equal the direct
+  // computation, and the maps coded on two threads equal those coded on one.
+  if (full && (option == "1" || option == "2")) {
+    const SphereProfile sphere = ComputeSphereProfile(text, kBudget);
+    const GreyLevels levels(sphere.maximum, option == "2");
+    for (std::size_t i = 0; i < sphere.map.values.size(); i += 7) {
+      const float v = sphere.map.values[i];
+      if (levels(v) != GreyLevel(v, sphere.maximum, option == "2")) std::abort();
+    }
+    const MapEncoding encoding = option == "1" ? MapEncoding::kGreyLinear : MapEncoding::kGreyGamma;
+    if (BuildSphereImage(encoding, sphere, now, 2).Pixels() != a.greyPixels) std::abort();
+    if (BuildSphereImage(MapEncoding::kRgbe, sphere, now, 2).Pixels() != a.hdrScanlines) std::abort();
+  }
   const PassImages b = pass();
   if (a.greyPixels != b.greyPixels || a.floatPixels != b.floatPixels || a.hdrScanlines != b.hdrScanlines ||
       a.greyTiffHeader != b.greyTiffHeader)
