@@ -136,13 +136,12 @@ std::vector<float> AdjustedValues(const SphereProfile& sphere) {
 
 SphereProfile ComputeSphereProfile(std::string_view fileText, std::uint64_t availableBytes) {
   SphereProfile sphere;
-  TokenStream stream = PrepareIesText(fileText);
-  const PhotometricHeader header = ReadPhotometricHeader(stream);
+  PassStart start = StartPass(fileText, availableBytes);
+  if ((sphere.error = start.error)) return sphere;
+  TokenStream& stream = start.stream;
+  const PhotometricHeader& header = start.header;
+  PhotometricRecord& record = start.record;
   const PhotometricType type = PhotometricTypeOf(header.photometricType);
-
-  PhotometricRecord record = RecordFor(header);
-  if ((sphere.error = CreatePhotometricLists(record, header.verticalCount, header.horizontalCount, availableBytes)))
-    return sphere;
   const std::size_t planeCount = std::max<std::size_t>(1, static_cast<std::size_t>(header.horizontalCount));
   const std::uint64_t fixedBytes = FixedSphereBytes(header, planeCount);
   if (fixedBytes > availableBytes) {

@@ -49,11 +49,10 @@ IntensityProfile AdjustedOf(const PassProfile& pass) {
 
 PassProfile ComputePassProfile(std::string_view fileText, std::uint64_t availableBytes) {
   PassProfile pass;
-  TokenStream stream = PrepareIesText(fileText);
-  const PhotometricHeader header = ReadPhotometricHeader(stream);
-  PhotometricRecord record = RecordFor(header);
-  if ((pass.error = CreatePhotometricLists(record, header.verticalCount, header.horizontalCount, availableBytes)))
-    return pass;
+  PassStart start = StartPass(fileText, availableBytes);
+  if ((pass.error = start.error)) return pass;
+  TokenStream& stream = start.stream;
+  PhotometricRecord& record = start.record;
   try {
     SampleBinList bins(static_cast<std::size_t>(record.verticalCount) + 1, 0);
     ReadRecordLists(stream, record);

@@ -11,8 +11,28 @@
 #include <vector>
 
 #include "app/pass.h"
+#include "ies/photometric_record.h"
+#include "ies/token_stream.h"
 
 namespace orbicand {
+
+// The first steps of either pass: the text prepared, the header read, and
+// the record's lists created for its counts (9 or 7 when they cannot be).
+struct PassStart {
+  TokenStream stream;
+  PhotometricHeader header;
+  PhotometricRecord record;
+  ErrorNumber error = error::kNone;
+};
+inline PassStart StartPass(std::string_view fileText, std::uint64_t availableBytes) {
+  PassStart start;
+  start.stream = PrepareIesText(fileText);
+  start.header = ReadPhotometricHeader(start.stream);
+  start.record = RecordFor(start.header);
+  start.error =
+      CreatePhotometricLists(start.record, start.header.verticalCount, start.header.horizontalCount, availableBytes);
+  return start;
+}
 
 // The header, then the pixels `appendPixels` adds after it.
 template <typename AppendPixels>

@@ -58,6 +58,13 @@ def read_png(path):
     return rows
 
 
+def chromium(profile):
+    """Headless Chromium on a fresh profile, with nothing that reaches the network, at the diagram's size."""
+    return [CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--user-data-dir=" + profile, "--window-size=600,680"]
+
+
 class Report(unittest.TestCase):
     def test_json_for_every_sample(self):
         files = sorted(os.path.join(SAMPLES, f) for f in os.listdir(SAMPLES) if f.endswith(".ies"))
@@ -154,10 +161,7 @@ class Plot(unittest.TestCase):
     def render(self, svg, png):
         profile = tempfile.mkdtemp()
         try:
-            subprocess.run([CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                            "--no-first-run", "--disable-background-networking", "--disable-component-update",
-                            "--disable-sync", "--hide-scrollbars", "--user-data-dir=" + profile,
-                            "--window-size=600,680", "--screenshot=" + png, "file://" + svg],
+            subprocess.run(chromium(profile) + ["--hide-scrollbars", "--screenshot=" + png, "file://" + svg],
                            check=True, capture_output=True, timeout=120)
         finally:
             shutil.rmtree(profile, ignore_errors=True)
@@ -212,11 +216,8 @@ class Plot(unittest.TestCase):
                     "</script></body></html>")
         profile = tempfile.mkdtemp()
         try:
-            dom = subprocess.run([CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                                  "--no-first-run", "--disable-background-networking", "--disable-component-update",
-                                  "--disable-sync", "--user-data-dir=" + profile, "--window-size=600,680",
-                                  "--dump-dom", "file://" + page],
-                                 check=True, capture_output=True, timeout=120).stdout.decode("utf-8")
+            dom = subprocess.run(chromium(profile) + ["--dump-dom", "file://" + page], check=True,
+                                 capture_output=True, timeout=120).stdout.decode("utf-8")
         finally:
             shutil.rmtree(profile, ignore_errors=True)
         text = dom.split("<pre id=\"out\">", 1)[1].split("</pre>", 1)[0]
