@@ -74,7 +74,6 @@ std::string Fit(const std::string& text, int width) {
 constexpr int kNarrowestColumns = 40;
 
 // The folder of the file chosen last in this run: the next dialog opens there.
-// (Folder names hold no path of their own beyond what the dialog joined.)
 std::string g_lastFolder;
 
 std::string StartFolder() {
