@@ -125,18 +125,6 @@ char* EncodeComponent(char* at, const std::uint8_t* bytes) {
 
 }  // namespace
 
-ByteString BuildHdrScanlinesFromPixels(const std::vector<std::uint8_t>& mantissa,
-                                       const std::vector<std::uint8_t>& exponent) {
-  ByteString out;
-  AppendHdrScanlinesFromPixels(out, mantissa, exponent);
-  return out;
-}
-
-void AppendHdrScanlinesFromPixels(ByteString& out, const std::vector<std::uint8_t>& mantissa,
-                                  const std::vector<std::uint8_t>& exponent) {
-  AppendHdrScanlineRows(out, mantissa.data(), exponent.data(), kMapHeight);
-}
-
 void AppendHdrScanlineRows(ByteString& out, const std::uint8_t* mantissa, const std::uint8_t* exponent, int rows) {
   // Written in place into room for the longest coding, then cut to size.
   const std::size_t start = out.size();

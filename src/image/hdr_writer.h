@@ -18,15 +18,11 @@ ByteString BuildHdrHeader(std::string_view webAddress);
 void AppendHdrScanlines(ByteString& out, const RgbeProfile& rgbe);
 ByteString BuildHdrScanlines(const RgbeProfile& rgbe);
 
-// 360 run-length scanlines of pixels that vary along a row: mantissa and
-// exponent bytes, 720 x 360 each, row-major. A component that is the same
-// all along its row is written as six runs of 120, as BuildHdrScanlines does.
-void AppendHdrScanlinesFromPixels(ByteString& out, const std::vector<std::uint8_t>& mantissa,
-                                  const std::vector<std::uint8_t>& exponent);
-// The same for `rows` rows of 720 pixels from the given bytes on, so that
-// blocks of rows can be coded apart and joined in order.
+// Run-length scanlines of `rows` rows whose pixels vary along a row:
+// mantissa and exponent bytes, 720 per row, row-major, from the given bytes
+// on. A component that is the same all along its row is written as six runs
+// of 120, as AppendHdrScanlines does. Blocks of rows coded apart and joined
+// in order give the same bytes as all rows coded at once.
 void AppendHdrScanlineRows(ByteString& out, const std::uint8_t* mantissa, const std::uint8_t* exponent, int rows);
-ByteString BuildHdrScanlinesFromPixels(const std::vector<std::uint8_t>& mantissa,
-                                       const std::vector<std::uint8_t>& exponent);
 
 }  // namespace orbicand

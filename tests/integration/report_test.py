@@ -65,6 +65,15 @@ def chromium(profile):
             "--user-data-dir=" + profile, "--window-size=600,680"]
 
 
+def json_report(path):
+    """The converter's --info --json for one file, parsed."""
+    return json.loads(subprocess.run([CONVERT, "--info", "--json", path], check=True, capture_output=True).stdout)
+
+
+def text_report(path):
+    return subprocess.run([CONVERT, "--info", path], check=True, capture_output=True).stdout.decode("utf-8")
+
+
 class Report(unittest.TestCase):
     def test_json_for_every_sample(self):
         files = sorted(os.path.join(SAMPLES, f) for f in os.listdir(SAMPLES) if f.endswith(".ies"))
@@ -93,11 +102,10 @@ class Report(unittest.TestCase):
             with open(path, "wb") as f:
                 f.write(b"IESNA:LM-63-2002\r\n[LUMINAIRE] Spot 30\xb0\r\nTILT=NONE\r\n1 1000 1 2 1 1 2 0 0 0\r\n"
                         b"1 1 40\r\n0 90\r\n0\r\n100 0\r\nEND\r\n\x1a")
-            text = subprocess.run([CONVERT, "--info", path], check=True, capture_output=True).stdout.decode("utf-8")
+            text = text_report(path)
             self.assertRegex(text, r"\[LUMINAIRE\] +Spot 30\u00b0")
             self.assertIn("trailing tokens after the data: 'END', '^Z'", text)
-            report = json.loads(subprocess.run([CONVERT, "--info", "--json", path], check=True,
-                                               capture_output=True).stdout)
+            report = json_report(path)
             self.assertEqual(report["keywords"][0]["value"], "Spot 30\u00b0")
         finally:
             shutil.rmtree(work)
@@ -110,21 +118,19 @@ class Report(unittest.TestCase):
             with open(path, "w") as f:
                 f.write("IESNA:LM-63-2002\nTILT=NONE\n1 1000 2.5 3 2 1 2 0 0 0\n1 1 40\n0 90 180\n0 90\n"
                         "40 40 40\n40 40 40.1\n")
-            report = json.loads(subprocess.run([CONVERT, "--info", "--json", path], check=True,
-                                               capture_output=True).stdout)
+            report = json_report(path)
             self.assertEqual(report["candela"], [[100, 100, 100], [100, 100, 100.25]])
             self.assertEqual(report["verticalAngles"], [0, 90, 180])
             self.assertEqual(report["horizontalAngles"], [0, 90])
             self.assertGreater(report["photometry"]["efficiency"], 1)
             self.assertTrue(any("exceeds the rated lamp lumens (1000 lm)" in w for w in report["warnings"]),
                             report["warnings"])
-            text = subprocess.run([CONVERT, "--info", path], check=True, capture_output=True).stdout.decode()
+            text = text_report(path)
             self.assertIn("exceeds the rated lamp lumens", text)
             # A table the file does not hold in full is null.
             with open(path, "w") as f:
                 f.write("TILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 40\n0 90 180\n0\n40 40\n")
-            report = json.loads(subprocess.run([CONVERT, "--info", "--json", path], check=True,
-                                               capture_output=True).stdout)
+            report = json_report(path)
             self.assertIsNone(report["candela"])
         finally:
             shutil.rmtree(work)
@@ -142,11 +148,9 @@ class Report(unittest.TestCase):
                     with open(path, "wb") as f:
                         f.write(b"IESNA:LM-63-2002\n[LUMINAIRE] " + raw + b"\nTILT=NONE\n1 1000 1 2 1 1 2 0 0 0\n"
                                 b"1 1 40\n0 90\n0\n100 0\n")
-                    text = subprocess.run([CONVERT, "--info", path], check=True,
-                                          capture_output=True).stdout.decode("utf-8")
+                    text = text_report(path)
                     self.assertRegex(text, r"\[LUMINAIRE\] +" + shown)
-                    report = json.loads(subprocess.run([CONVERT, "--info", "--json", path], check=True,
-                                                       capture_output=True).stdout)
+                    report = json_report(path)
                     self.assertEqual(report["keywords"][0]["value"], shown)
                     subprocess.run([CONVERT, "--plot", "-q", path], check=True)
                     with open(path[:-4] + "_polar.svg", encoding="utf-8") as f:
