@@ -3,7 +3,7 @@
 # Quick and silent when everything is there.
 set -euo pipefail
 
-needed=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config)
+needed=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config libopenexr-dev libpng-dev libtiff-dev)
 if [[ "${1:-}" == "--windows" ]]; then
   # The MinGW-w64 cross compiler, GoogleTest's sources, Wine.
   needed+=(g++-mingw-w64-x86-64-posix googletest wine wine64 python3)

@@ -76,6 +76,7 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
   ParseResult r;
   std::array<bool, kKindCount> selected{};
   bool onlyFiles = false;
+  bool anyLightMapOption = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
@@ -98,6 +99,12 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
       if (!TakeOutputDir(args, i, r)) return r;
       continue;
     }
+    bool lightMapOption = false;
+    if (TakeLightMapOption(args, i, r.settings.lightMaps, lightMapOption, r.error)) {
+      if (!r.error.empty()) return r;
+      anyLightMapOption = true;
+      continue;
+    }
     const std::optional<std::size_t> kind = KindForFlag(a);
     if (!kind) {
       r.error = "unknown option " + ShowableName(a);
@@ -108,12 +115,15 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
   if (r.settings.help || r.settings.version) return r;
   if (r.settings.inputs.empty())
     r.error = "no IES file given";
-  else if (r.settings.json && !r.settings.info)
-    r.error = "--json goes with --info";
+  else if (anyLightMapOption)
+    r.error = CheckLightMapSettings(r.settings.lightMaps);
+  if (r.error.empty() && r.settings.json && !r.settings.info && r.settings.lightMaps.projections.empty())
+    r.error = "--json goes with --info or --map";
   if (!r.error.empty()) return r;
   const bool any = std::find(selected.begin(), selected.end(), true) != selected.end();
-  // With a report or a plot asked for, maps are written only when named.
-  const bool mapsByDefault = !r.settings.info && !r.settings.plot;
+  // With a report, a plot or light maps asked for, the classic maps are
+  // written only when named.
+  const bool mapsByDefault = !r.settings.info && !r.settings.plot && r.settings.lightMaps.projections.empty();
   for (std::size_t k = 0; k < kKindCount; ++k)
     if (selected[k] || (!any && mapsByDefault)) r.settings.options.push_back(kMapKinds[k].option);
   return r;
@@ -159,12 +169,15 @@ std::string ConvertHelpText() {
          "        row 179     |        |         |         |        |  vertical 90\n"
          "        row 359     +--------+---------+---------+--------+  vertical 180 (zenith)\n"
          "        (the 8-bit maps show the rows the other way up: the light at the bottom)\n"
+         "\n" +
+         LightMapHelp() +
          "\n"
          "Reports:\n"
          "      --info           a photometric report of each file on stdout\n"
-         "      --json           with --info: one JSON object per file and line\n"
+         "      --json           with --info: one JSON object per file and line; with --map,\n"
+         "                       one per light map written\n"
          "      --plot           a polar candela diagram, NAME_polar.svg\n"
-         "      (with --info or --plot, maps are written only when named)\n"
+         "      (with --info, --plot or --map, the five maps are written only when named)\n"
          "\n"
          "Other options:\n"
          "  -o, --output-dir DIR write the maps into DIR (default: beside each input)\n"
@@ -206,10 +219,16 @@ class FileReport {
   FileOutcome outcome_;
 };
 
-// --info and --plot: the strict reader's view of the file.
-void ReportAndPlot(const std::string& input, const std::string& text, const ConvertSettings& s, FileReport& report) {
-  const Lm63File file = ReadLm63(text);
-  const Photometry photometry = ComputePhotometry(file);
+// The strict reader's view of the file, for the report, the plot and the light maps.
+struct ReadFile {
+  Lm63File file;
+  Photometry photometry;
+};
+
+// --info and --plot.
+void ReportAndPlot(const std::string& input, const ReadFile& read, const ConvertSettings& s, FileReport& report) {
+  const Lm63File& file = read.file;
+  const Photometry& photometry = read.photometry;
   if (s.info) report.Say(s.json ? JsonReport(input, file, photometry) : TextReport(input, file, photometry));
   if (!s.plot) return;
   const std::string output = ConvertOutputName(input, "_polar.svg", s.outputDir);
@@ -222,6 +241,28 @@ void ReportAndPlot(const std::string& input, const std::string& text, const Conv
     report.Fail(output, e);
   } else if (!s.quiet) {
     report.Say("Created " + ShowableName(output) + " as polar candela diagram.");
+  }
+}
+
+// --map: every light map of the file, each written as soon as it is made.
+void WriteLightMaps(const std::string& input, const ReadFile& read, const ConvertSettings& s, unsigned workers,
+                    FileReport& report) {
+  const LightMapOutcome outcome = BuildLightMaps(read.file, read.photometry, s.lightMaps,
+                                                 std::filesystem::path(input).filename().string(), workers);
+  if (!outcome.error.empty()) {
+    report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(outcome.error));
+    return;
+  }
+  for (const LightMapFile& map : outcome.files) {
+    const std::string output = ConvertOutputName(input, map.ending, s.outputDir);
+    if (const FileError e = WriteOutputFile(output, input, map.bytes, {})) {
+      report.Fail(output, e);
+      continue;
+    }
+    if (s.json)
+      report.Say("{\"map\":" + JsonText(output) + ",\"input\":" + JsonText(input) + map.json + "}");
+    else if (!s.quiet)
+      report.Say("Created " + ShowableName(output) + " as " + map.description + ".");
   }
 }
 
@@ -262,7 +303,13 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
     report.Fail(input, e);
     return report.Take();
   }
-  if (s.info || s.plot) ReportAndPlot(input, text, s, report);
+  if (s.info || s.plot || !s.lightMaps.projections.empty()) {
+    ReadFile read;
+    read.file = ReadLm63(text);
+    read.photometry = ComputePhotometry(read.file);
+    if (s.info || s.plot) ReportAndPlot(input, read, s, report);
+    if (!s.lightMaps.projections.empty()) WriteLightMaps(input, read, s, workers, report);
+  }
   if (s.options.empty()) return report.Take();
 
   const LocalDateTime now = io.clock ? io.clock() : ReadLocalClock();

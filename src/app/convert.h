@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/light_maps.h"
 #include "app/map_kinds.h"
 #include "common/calendar.h"
 #include "common/errors.h"
@@ -20,10 +21,11 @@ struct ConvertSettings {
   std::vector<std::string> inputs;
   std::string outputDir;  // empty: beside each input
   bool quiet = false;
-  bool allPlanes = false;  // full-sphere maps from every horizontal plane
-  bool info = false;       // the photometric report on stdout
-  bool json = false;       // ... as one JSON object per file
-  bool plot = false;       // NAME_polar.svg
+  bool allPlanes = false;      // full-sphere maps from every horizontal plane
+  bool info = false;           // the photometric report on stdout
+  bool json = false;           // ... as one JSON object per file
+  bool plot = false;           // NAME_polar.svg
+  LightMapSettings lightMaps;  // --map and its options
   bool help = false;
   bool version = false;
 };

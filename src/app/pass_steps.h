@@ -4,13 +4,12 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <new>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/pass.h"
+#include "common/parallel.h"
 #include "ies/photometric_record.h"
 #include "ies/token_stream.h"
 
@@ -54,32 +53,6 @@ MapImage Guarded(Build build) {
     failed.error = error::kOutOfMemory;
     return failed;
   }
-}
-
-// Rows are shared out in chunks of this many, taken in turn by whichever
-// thread is free: a map's rows differ in cost (the dark half of a street
-// light's map is quick), so equal halves would leave a core idle.
-inline constexpr int kRowsPerChunk = 8;
-
-inline int ChunksOf(int rows) { return (rows + kRowsPerChunk - 1) / kRowsPerChunk; }
-
-// Calls work(chunk, begin, end) for every chunk of the rows [0, rows) in
-// `workers` threads, the calling thread one of them; chunk c covers rows
-// [8c, 8c + 8) (the last one fewer).
-template <typename Work>
-void ForEachRows(int rows, unsigned workers, Work work) {
-  std::atomic<int> next{0};
-  const int chunks = ChunksOf(rows);
-  auto worker = [&] {
-    for (int chunk; (chunk = next.fetch_add(1)) < chunks;)
-      work(chunk, chunk * kRowsPerChunk, std::min(rows, (chunk + 1) * kRowsPerChunk));
-  };
-  std::vector<std::thread> threads;
-  const int helpers = std::clamp(static_cast<int>(std::min(workers, 1024u)), 1, std::max(1, chunks)) - 1;
-  threads.reserve(static_cast<std::size_t>(helpers));
-  for (int t = 0; t < helpers; ++t) threads.emplace_back(worker);
-  worker();
-  for (std::thread& t : threads) t.join();
 }
 
 inline void KeepImages(PassImages& images, const MapImage& grey, const MapImage& hdr, const MapImage& floatMap) {

@@ -15,6 +15,8 @@ std::string Fmt(double x, int digits = 6) {
   return buffer;
 }
 
+}  // namespace
+
 std::string Json(const std::string& utf8) {
   std::string out = "\"";
   for (const char ch : utf8) {
@@ -33,6 +35,10 @@ std::string Json(const std::string& utf8) {
   }
   return out + "\"";
 }
+
+std::string JsonText(const std::string& text) { return Json(TextToUtf8(text)); }
+
+namespace {
 
 std::string JsonArray(const std::vector<double>& values) {
   std::string s = "[";

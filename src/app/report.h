@@ -14,6 +14,10 @@ std::string TextReport(const std::string& name, const Lm63File& file, const Phot
 // One JSON object on one line (schema: docs/report-schema.md).
 std::string JsonReport(const std::string& name, const Lm63File& file, const Photometry& p);
 
+// A JSON string of UTF-8 text, and of a file's text (UTF-8, else Windows-1252).
+std::string Json(const std::string& utf8);
+std::string JsonText(const std::string& text);
+
 // The luminaire for titles: maker, name and catalogue number from the
 // keywords ([MANUFAC], [LUMINAIRE], [LUMCAT]) as far as the file gives them,
 // else the file's name without its folder.
