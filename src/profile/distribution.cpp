@@ -18,9 +18,13 @@ std::vector<std::size_t> AscendingOrder(const std::vector<double>& values) {
   return order;
 }
 
+// The narrowest feature the angles can draw: half the span of three
+// neighbouring angles (two angles a hair apart, as some files give around a
+// joint, draw no narrower a feature than their neighbours allow).
 double FinestStep(const std::vector<double>& a, double finest) {
-  for (std::size_t k = 1; k < a.size(); ++k)
-    if (a[k] > a[k - 1]) finest = std::min(finest, a[k] - a[k - 1]);
+  if (a.size() == 2 && a[1] > a[0]) return std::min(finest, a[1] - a[0]);
+  for (std::size_t k = 1; k + 1 < a.size(); ++k)
+    if (a[k + 1] > a[k - 1]) finest = std::min(finest, (a[k + 1] - a[k - 1]) / 2);
   return finest;
 }
 
