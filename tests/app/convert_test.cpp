@@ -33,6 +33,8 @@ TEST(ConvertArguments, Parsing) {
       {{"--hdr", "--gobo", "a.ies", "b.ies"}, {"1", "3"}, "", false},
       {{"--all", "-5", "a.ies"}, {"1", "2", "3", "4", "5"}, "", false},
       {{"--float", "--output-dir", "out", "a.ies"}, {"5"}, "out", false},
+      {{"--map", "cube", "--format", "hdr", "a.ies"}, {}, "", false},  // light maps alone
+      {{"--map=cube", "--format=hdr", "-2", "a.ies"}, {"2"}, "", false},
       {{"--output-dir=out", "-4", "a.ies"}, {"4"}, "out", false},
       {{"--", "-3"}, {"1", "2", "3", "4", "5"}, "", false},
       {{"-3"}, {}, "", true},
@@ -46,6 +48,44 @@ TEST(ConvertArguments, Parsing) {
     EXPECT_EQ(MenuKeys(r.settings.options), c.options) << c.args[0];
     EXPECT_EQ(r.settings.outputDir, c.dir) << c.args[0];
   }
+}
+
+TEST(ConvertArguments, LightMapOptions) {
+  if (!CanWrite(LightMapFormat::kPng8)) GTEST_SKIP() << "this build writes Radiance light maps only";
+  const ParseResult r = ParseConvertArguments(
+      {"--map", "latlong,spot:35.5,profile", "--format=png8", "--frame", "z-up", "--rotate", "-90", "a.ies"});
+  ASSERT_EQ(r.error, "");
+  const LightMapSettings& s = r.settings.lightMaps;
+  ASSERT_EQ(s.projections.size(), 3u);
+  EXPECT_EQ(s.projections[1].projection, Projection::kSpot);
+  EXPECT_EQ(s.projections[1].spotAngle, 35.5);
+  EXPECT_EQ(s.projections[0].spotAngle, 0);  // the field angle, when the file is read
+  EXPECT_EQ(s.size, 0);                      // 512, latlong 1024
+  EXPECT_EQ(s.format, LightMapFormat::kPng8);
+  EXPECT_EQ(ScaleOf(s), ScaleMode::kPeak);  // what a PNG can hold
+  EXPECT_EQ(s.frame, Frame::kZUp);
+  EXPECT_EQ(s.rotation, -90);
+  EXPECT_EQ(ScaleOf(ParseConvertArguments({"--map", "cube", "a.ies"}).settings.lightMaps), ScaleMode::kCandela);
+  EXPECT_NE(ParseConvertArguments({"--json", "a.ies"}).error, "");
+  EXPECT_EQ(ParseConvertArguments({"--json", "--map", "cube", "a.ies"}).error, "");
+}
+
+// The default sizes, and what a written map's report says, from a small file.
+TEST(ConvertLightMaps, DefaultSizesAndReport) {
+  if (!CanWrite(LightMapFormat::kExrHalf)) GTEST_SKIP() << "this build writes Radiance light maps only";
+  TempFolder folder;
+  const std::string input = folder.Path("lamp.IES");
+  WriteFile(input, "IESNA:LM-63-2002\nTILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 10\n0 90 180\n0\n100 50 0\n");
+  std::vector<std::string> out, err;
+  ConvertIo io;
+  io.out = [&](const std::string& line) { out.push_back(line); };
+  io.err = [&](const std::string& line) { err.push_back(line); };
+  ASSERT_EQ(RunConvert({"--json", "--map", "latlong,cube", input}, io), 0) << (err.empty() ? "" : err[0]);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_NE(out[0].find("\"map\":\"" + folder.Path("lamp_latlong.exr") + "\""), std::string::npos) << out[0];
+  EXPECT_NE(out[0].find("\"width\":1024,\"height\":512"), std::string::npos) << out[0];
+  EXPECT_NE(out[1].find("\"width\":512,\"height\":3072"), std::string::npos) << out[1];
+  EXPECT_NE(out[1].find("\"scale\":\"candela\",\"candelaPerUnit\":1,"), std::string::npos) << out[1];
 }
 
 TEST(ConvertArguments, OutputNames) {
