@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/light_maps.h"
 #include "app/report.h"
 #include "ies/lm63.h"
 #include "image/polar_svg.h"
@@ -25,6 +26,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (p.valid) {
     const std::string svg = BuildPolarSvg(ComputePolarCurves(file), LuminaireName(file, "fuzz"), p.peak);
     if (svg.find("</svg>") == std::string::npos) std::abort();
+    // Every light map, small, in a format and scale the first bytes choose.
+    constexpr LightMapFormat kFormats[] = {LightMapFormat::kExrHalf, LightMapFormat::kExrFloat, LightMapFormat::kPng16,
+                                           LightMapFormat::kPng8, LightMapFormat::kHdr, LightMapFormat::kTiff};
+    LightMapSettings s;
+    s.projections = {{Projection::kLatLong, 0}, {Projection::kCube, 0}, {Projection::kOctahedral, 0},
+                     {Projection::kSpot, 0}, {Projection::kProfile, 0}};
+    s.size = 8;
+    s.format = kFormats[size > 0 ? data[0] % 6 : 0];
+    s.scale = size > 1 ? static_cast<ScaleMode>(data[1] % 4) : ScaleMode::kCandela;
+    if (CheckLightMapSettings(s).empty()) {
+      const LightMapOutcome maps = BuildLightMaps(file, p, s, "fuzz.ies", 1);
+      for (const LightMapFile& m : maps.files)
+        if (m.bytes.empty()) std::abort();
+    }
   }
   return 0;
 }

@@ -54,6 +54,7 @@ constexpr FrameRow kFrames[] = {{"y-up", Frame::kYUp}, {"z-up", Frame::kZUp}};
 // The cube's faces in OpenEXR's order, for --cube-faces.
 constexpr std::string_view kFaceNames[] = {"px", "nx", "py", "ny", "pz", "nz"};
 
+constexpr double kWidestDefaultCone = 160;
 constexpr int kDefaultSize = 512;
 constexpr int kDefaultLatLongSize = 1024;
 constexpr int kSmallestSize = 8;
@@ -178,12 +179,14 @@ EncodedMap Encode(LightMapFormat format, const FloatImage& image, const MapLabel
 }
 
 // The spot's cone: as asked, or the report's wider field angle rounded up
-// to a whole degree (at most 179: the projection cannot reach 180).
+// to a whole degree. A light that spreads wider is no spot: its cookie gets
+// the widest cone engines' spot lights take, where the plane at unit
+// distance still shows it (at 179 degrees the beam would shrink to a dot).
 double SpotAngle(const ProjectionRequest& r, const Photometry& p, std::string& error) {
   if (r.spotAngle > 0) return r.spotAngle;
   const double field = std::ceil(std::max(p.plane0.field, p.plane90.field));
   if (!(field > 0)) error = "the file has no field angle for the spot cookie; give spot:ANGLE";
-  return std::min(field, 179.0);
+  return std::min(field, kWidestDefaultCone);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ constexpr int kMaxLiteral = 128;
 constexpr int kMinCodedWidth = 8;  // the run-length scanline's limits
 constexpr int kMaxCodedWidth = 0x7FFF;
 constexpr double kSmallest = 1e-32;
+constexpr int kLargestExponent = 127;  // the exponent byte is e + 128
 
 struct Rgbe {
   unsigned char mantissa = 0;
@@ -38,6 +39,7 @@ Rgbe EncodeValue(float value) {
   if (!(v >= kSmallest) || !std::isfinite(v)) return {};
   int e = 0;
   const double f = std::frexp(v, &e);
+  if (e > kLargestExponent) return {255, kLargestExponent + 128};  // saturates
   return {static_cast<unsigned char>(f * 256.0), static_cast<unsigned char>(e + 128)};
 }
 

@@ -70,8 +70,8 @@ Direction Rotated(const Direction& w, double degrees) {
 double PixelMean(const Distribution& d, const MapGeometry& g, int column, int row) {
   const ImagePoint centre = PointOfImage(g, column + 0.5, row + 0.5);
   const double extent = std::sqrt(centre.density) / kDegree;  // the pixel's size, degrees
-  const int n = std::clamp(static_cast<int>(std::ceil(2 * extent / std::max(d.finestStep, 1e-3))), kMinSubsamples,
-                           kMaxSubsamples);
+  const double wanted = std::ceil(2 * extent / std::max(d.finestStep, 1e-3));
+  const int n = wanted >= kMaxSubsamples ? kMaxSubsamples : wanted >= kMinSubsamples ? static_cast<int>(wanted) : kMinSubsamples;
   auto intensity = [&](const ImagePoint& p) {
     return IntensityToward(
         d, g.projection == Projection::kSpot ? Rotated(p.direction, g.rotation) : ToLuminaire(g, p.direction));

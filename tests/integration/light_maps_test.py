@@ -144,7 +144,7 @@ class LightMaps(unittest.TestCase):
                         self.assertEqual(len(values), w["width"] * w["height"], where)
                         if w["projection"] == "spot":
                             field = math.ceil(max(report["fieldAngle0"], report["fieldAngle90"]))
-                            self.assertEqual(w["coneAngle"], min(field, 179), where)
+                            self.assertEqual(w["coneAngle"], min(field, 160), where)
                             continue
                         flux = factor * sum(v * solid_angle(w["projection"], SIZE, x, y)
                                             for (x, y), v in values.items())

@@ -85,6 +85,25 @@ class WindowsPrograms(unittest.TestCase):
                                  masked(read(os.path.join(self.linux, name)), ending), name)
 
     @unittest.skipUnless(LINUX_CONVERT, "no Linux build to compare with")
+    def test_light_maps_in_radiance_equal_linux_and_other_formats_are_refused(self):
+        # Light maps in the one format this build writes, byte for byte as on Linux.
+        args = ["--map", "latlong,cube,octahedral,spot,profile", "--size", "32", "--format", "hdr", "-q"]
+        for tool, folder in ((["wine", CONVERT_EXE], "windows_maps"), ([LINUX_CONVERT], "linux_maps")):
+            r = subprocess.run(tool + args + ["-o", folder] + self.samples, cwd=self.work, env=WINE_ENV,
+                               capture_output=True, timeout=300)
+            self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        for name in sorted(os.listdir(os.path.join(self.work, "linux_maps"))):
+            self.assertEqual(read(os.path.join(self.work, "windows_maps", name)),
+                             read(os.path.join(self.work, "linux_maps", name)), name)
+        r = subprocess.run(["wine", CONVERT_EXE, "--map", "cube", self.samples[0]], cwd=self.work, env=WINE_ENV,
+                           capture_output=True, timeout=120)
+        self.assertEqual(r.returncode, 2)
+        self.assertIn(b"this build cannot write --format exr", r.stderr)
+        help_text = subprocess.run(["wine", CONVERT_EXE, "--help"], cwd=self.work, env=WINE_ENV,
+                                   capture_output=True, timeout=120).stdout
+        self.assertIn(b"This build cannot write: exr, exr32, png, png8, tif.", help_text)
+
+    @unittest.skipUnless(LINUX_CONVERT, "no Linux build to compare with")
     def test_converter_splits_windows_paths(self):
         # A drive letter and backslashes: the name is taken after the last
         # backslash, so -o puts the map into the folder it names.
