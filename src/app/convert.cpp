@@ -13,10 +13,12 @@
 #include "app/identity.h"
 #include "app/pass.h"
 #include "app/report.h"
+#include "ies/eulumdat.h"
 #include "ies/lm63.h"
 #include "image/polar_svg.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "profile/distribution.h"
 #include "profile/photometry.h"
 
 namespace orbicand {
@@ -54,7 +56,8 @@ constexpr Switch kSwitches[] = {
     {"--help", "-h", &ConvertSettings::help},   {"--version", "", &ConvertSettings::version},
     {"--quiet", "-q", &ConvertSettings::quiet}, {"--all-planes", "", &ConvertSettings::allPlanes},
     {"--info", "", &ConvertSettings::info},     {"--json", "", &ConvertSettings::json},
-    {"--plot", "", &ConvertSettings::plot},
+    {"--plot", "", &ConvertSettings::plot},     {"--to-ies", "", &ConvertSettings::toIes},
+    {"--to-ldt", "", &ConvertSettings::toLdt},
 };
 
 bool ConvertSettings::*SwitchFor(std::string_view argument) {
@@ -95,6 +98,19 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
       selected.fill(true);
       continue;
     }
+    if (a == "--input-format" || a.rfind("--input-format=", 0) == 0) {
+      const std::size_t eq = a.find('=');
+      if (eq == std::string::npos && i + 1 >= args.size()) {
+        r.error = "option --input-format needs ies or ldt";
+        return r;
+      }
+      r.settings.inputFormat = eq == std::string::npos ? args[++i] : a.substr(eq + 1);
+      if (r.settings.inputFormat != "ies" && r.settings.inputFormat != "ldt") {
+        r.error = "unknown input format " + ShowableName(r.settings.inputFormat) + " (ies or ldt)";
+        return r;
+      }
+      continue;
+    }
     if (a == "--output-dir" || a == "-o" || a.rfind("--output-dir=", 0) == 0) {
       if (!TakeOutputDir(args, i, r)) return r;
       continue;
@@ -114,7 +130,7 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
   }
   if (r.settings.help || r.settings.version) return r;
   if (r.settings.inputs.empty())
-    r.error = "no IES file given";
+    r.error = "no IES or LDT file given";
   else if (anyLightMapOption)
     r.error = CheckLightMapSettings(r.settings.lightMaps);
   if (r.error.empty() && r.settings.json && !r.settings.info && r.settings.lightMaps.projections.empty())
@@ -123,7 +139,8 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
   const bool any = std::find(selected.begin(), selected.end(), true) != selected.end();
   // With a report, a plot or light maps asked for, the classic maps are
   // written only when named.
-  const bool mapsByDefault = !r.settings.info && !r.settings.plot && r.settings.lightMaps.projections.empty();
+  const bool mapsByDefault = !r.settings.info && !r.settings.plot && r.settings.lightMaps.projections.empty() &&
+                             !r.settings.toIes && !r.settings.toLdt;
   for (std::size_t k = 0; k < kKindCount; ++k)
     if (selected[k] || (!any && mapsByDefault)) r.settings.options.push_back(kMapKinds[k].option);
   return r;
@@ -135,7 +152,7 @@ std::string ConvertOutputName(const std::string& input, std::string_view ending,
     std::string tail = name.substr(name.size() - 4);
     std::transform(tail.begin(), tail.end(), tail.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (tail == ".ies") name.resize(name.size() - 4);
+    if (tail == ".ies" || tail == ".ldt") name.resize(name.size() - 4);
   }
   name.append(ending);
   if (outputDir.empty()) return name;
@@ -223,13 +240,25 @@ class FileReport {
 struct ReadFile {
   Lm63File file;
   Photometry photometry;
+  std::optional<LdtFile> ldt;  // the file as it was read, when it is EULUMDAT
+  LdtComparison comparison;
 };
 
 // --info and --plot.
 void ReportAndPlot(const std::string& input, const ReadFile& read, const ConvertSettings& s, FileReport& report) {
   const Lm63File& file = read.file;
   const Photometry& photometry = read.photometry;
-  if (s.info) report.Say(s.json ? JsonReport(input, file, photometry) : TextReport(input, file, photometry));
+  if (s.info && !read.ldt)
+    report.Say(s.json ? JsonReport(input, file, photometry) : TextReport(input, file, photometry));
+  if (s.info && read.ldt) {
+    if (s.json) {
+      std::string json = JsonReport(input, file, photometry);
+      json.pop_back();
+      report.Say(json + ",\"ldt\":" + LdtJson(*read.ldt, read.comparison) + "}");
+    } else {
+      report.Say(TextReport(input, file, photometry) + LdtTextReport(*read.ldt, read.comparison));
+    }
+  }
   if (!s.plot) return;
   const std::string output = ConvertOutputName(input, "_polar.svg", s.outputDir);
   if (!photometry.valid) {
@@ -295,20 +324,100 @@ void WriteMaps(const std::string& input, const Intensities& intensities, Build b
 // `sharers`: how many files are converted at once, each held to its share of
 // the available memory so that together they fail with 7 rather than exhaust it.
 // `workers`: the threads that share one map's rows (the cores the files leave).
+// --to-ies and --to-ldt: the file in the other format (or its own, rewritten).
+void WriteConversions(const std::string& input, const std::string& iesText, const ReadFile& read,
+                      const ConvertSettings& s, FileReport& report) {
+  auto write = [&](std::string_view ending, const std::string& bytes, const char* what) {
+    const std::string output = ConvertOutputName(input, ending, s.outputDir);
+    if (const FileError e = WriteOutputFile(output, input, bytes, {}))
+      report.Fail(output, e);
+    else if (!s.quiet)
+      report.Say("Created " + ShowableName(output) + " as " + what + ".");
+  };
+  auto refuse = [&](const std::string& why) {
+    report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(why));
+  };
+  if (s.toIes) {
+    const Lm63File& f = read.file;
+    if (!read.ldt && f.hasTilt && !f.hasTiltTable && f.tilt != "NONE")
+      refuse("TILT=" + f.tilt + " names a file, which LM-63-2019 no longer allows: not converted");
+    else if (!f.complete)
+      refuse("no complete candela table to convert");
+    else
+      write(".ies", read.ldt ? iesText : WriteLm63(f), "LM-63-2019 file");
+  }
+  if (s.toLdt) {
+    if (read.ldt) {
+      write(".ldt", WriteLdt(*read.ldt), "EULUMDAT file");
+      return;
+    }
+    LdtFigures figures;
+    figures.flux = read.photometry.flux;
+    figures.downwardFlux = FluxWithinCone(MakeDistribution(read.file), 90);
+    const LdtFile ldt = Lm63ToLdt(read.file, figures);
+    if (!ldt.error.empty())
+      refuse("cannot be written as EULUMDAT: " + ldt.error);
+    else
+      write(".ldt", WriteLdt(ldt), "EULUMDAT file");
+  }
+}
+
+// The input as LM-63 text: an EULUMDAT file is read and written out as
+// LM-63-2019, which every capability then reads as it reads an IES file.
+struct Input {
+  std::string iesText;
+  std::optional<LdtFile> ldt;
+  std::string error;
+};
+Input PrepareInput(std::string text, const ConvertSettings& s) {
+  Input in;
+  const bool ldt = s.inputFormat.empty() ? LooksLikeLdt(text) : s.inputFormat == "ldt";
+  if (!ldt) {
+    in.iesText = std::move(text);
+    return in;
+  }
+  LdtFile file = ReadLdt(text);
+  if (!file.error.empty()) {
+    in.error = "EULUMDAT " + file.error;
+    return in;
+  }
+  in.iesText = WriteLm63(LdtToLm63(file));
+  in.ldt = std::move(file);
+  return in;
+}
+
+// `sharers`: how many files are converted at once, each held to its share of
+// the available memory so that together they fail with 7 rather than exhaust it.
+// `workers`: the threads that share one map's rows (the cores the files leave).
 FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const ConvertIo& io, unsigned sharers,
                        unsigned workers) {
   FileReport report;
-  std::string text;
-  if (const FileError e = LoadInputFile(input, text)) {
+  std::string raw;
+  if (const FileError e = LoadInputFile(input, raw)) {
     report.Fail(input, e);
     return report.Take();
   }
-  if (s.info || s.plot || !s.lightMaps.projections.empty()) {
+  const Input prepared = PrepareInput(std::move(raw), s);
+  if (!prepared.error.empty()) {
+    report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(prepared.error));
+    return report.Take();
+  }
+  const std::string& text = prepared.iesText;
+  if (s.info || s.plot || !s.lightMaps.projections.empty() || s.toIes || s.toLdt) {
     ReadFile read;
     read.file = ReadLm63(text);
     read.photometry = ComputePhotometry(read.file);
+    if (prepared.ldt) {
+      read.ldt = prepared.ldt;
+      read.comparison = CompareLdt(*read.ldt, read.photometry, FluxWithinCone(MakeDistribution(read.file), 90));
+      read.file.versionLine = "EULUMDAT";
+      read.file.warnings = read.ldt->warnings;
+      read.file.warnings.insert(read.file.warnings.end(), read.comparison.warnings.begin(),
+                                read.comparison.warnings.end());
+    }
     if (s.info || s.plot) ReportAndPlot(input, read, s, report);
     if (!s.lightMaps.projections.empty()) WriteLightMaps(input, read, s, workers, report);
+    if (s.toIes || s.toLdt) WriteConversions(input, text, read, s, report);
   }
   if (s.options.empty()) return report.Take();
 

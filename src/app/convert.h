@@ -26,6 +26,9 @@ struct ConvertSettings {
   bool json = false;           // ... as one JSON object per file
   bool plot = false;           // NAME_polar.svg
   LightMapSettings lightMaps;  // --map and its options
+  std::string inputFormat;     // "ies" or "ldt"; empty: by each file's content
+  bool toIes = false;          // NAME.ies, LM-63-2019
+  bool toLdt = false;          // NAME.ldt, EULUMDAT
   bool help = false;
   bool version = false;
 };
@@ -36,7 +39,7 @@ struct ParseResult {
 };
 ParseResult ParseConvertArguments(const std::vector<std::string>& args);
 
-// The input's name with a final ".ies" (any case) replaced by the ending, or
+// The input's name with a final ".ies" or ".ldt" (any case) replaced by the ending, or
 // the ending appended; placed in outputDir when one is given. Paths are split
 // and joined by the platform's rules.
 std::string ConvertOutputName(const std::string& input, std::string_view ending, const std::string& outputDir);

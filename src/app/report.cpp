@@ -220,4 +220,91 @@ std::string JsonReport(const std::string& name, const Lm63File& f, const Photome
   return s + "]}";
 }
 
+namespace {
+
+constexpr double kLdtTolerance = 2;  // percentage points
+
+std::string Percent(double v) { return Fmt(v, 4) + " %"; }
+
+}  // namespace
+
+LdtComparison CompareLdt(const LdtFile& ldt, const Photometry& p, double downwardFlux) {
+  LdtComparison c;
+  double lampFlux = 0;
+  for (const LdtLampSet& set : ldt.lampSets) lampFlux += set.flux;
+  c.lorlStated = ldt.lorl;
+  c.lorlComputed = lampFlux > 0 ? 100 * p.flux / lampFlux : 0;
+  c.dffStated = ldt.dff;
+  c.dffComputed = p.flux > 0 ? 100 * downwardFlux / p.flux : 0;
+  auto check = [&](const char* name, double stated, double computed) {
+    if (std::fabs(stated - computed) > kLdtTolerance)
+      c.warnings.push_back(std::string(name) + " stated " + Percent(stated) + " but the intensities give " +
+                           Percent(computed));
+  };
+  check("LORL", c.lorlStated, c.lorlComputed);
+  check("DFF", c.dffStated, c.dffComputed);
+  return c;
+}
+
+std::string LdtTextReport(const LdtFile& f, const LdtComparison& c) {
+  auto row = [](const char* name, const std::string& value) {
+    std::string line = std::string("    ") + name;
+    line.resize(std::max<std::size_t>(line.size() + 1, 30), ' ');
+    return line + ShowableText(value) + "\n";
+  };
+  std::string s = "  EULUMDAT fields:\n";
+  s += row("Company", f.company);
+  s += row("Type indicator Ityp", std::to_string(f.ityp));
+  s += row("Symmetry indicator Isym", std::to_string(f.isym));
+  s += row("C planes Mc, step Dc", std::to_string(f.mc) + ", " + Fmt(f.dc));
+  s += row("Gamma angles Ng, step Dg", std::to_string(f.ng) + ", " + Fmt(f.dg));
+  s += row("Report number", f.reportNumber);
+  s += row("Luminaire name", f.luminaireName);
+  s += row("Luminaire number", f.luminaireNumber);
+  s += row("File name", f.fileName);
+  s += row("Date, user", f.dateUser);
+  s += row("Luminaire L x W x H (mm)",
+           Fmt(f.luminaireLength) + " x " + Fmt(f.luminaireWidth) + " x " + Fmt(f.luminaireHeight));
+  s += row("Luminous area L x W (mm)", Fmt(f.areaLength) + " x " + Fmt(f.areaWidth));
+  s += row("Area heights C0/90/180/270", Fmt(f.areaHeightC0) + ", " + Fmt(f.areaHeightC90) + ", " +
+                                             Fmt(f.areaHeightC180) + ", " + Fmt(f.areaHeightC270));
+  s += row("Conversion factor", Fmt(f.conversionFactor));
+  s += row("Measurement tilt", Fmt(f.tilt));
+  for (std::size_t k = 0; k < f.lampSets.size(); ++k) {
+    const LdtLampSet& l = f.lampSets[k];
+    s += row(("Lamp set " + std::to_string(k + 1)).c_str(), Fmt(l.count) + " x " + l.type + ", " + Fmt(l.flux) +
+                                                                " lm, " + Fmt(l.watts) + " W, colour " + l.colour +
+                                                                ", CRI " + l.colourRendering);
+  }
+  std::string ratios;
+  for (const double r : f.directRatios) ratios += (ratios.empty() ? "" : " ") + Fmt(r);
+  s += row("Direct ratios", ratios);
+  s += row("LORL stated, computed", Percent(c.lorlStated) + ", " + Percent(c.lorlComputed));
+  s += row("DFF stated, computed", Percent(c.dffStated) + ", " + Percent(c.dffComputed));
+  return s;
+}
+
+std::string LdtJson(const LdtFile& f, const LdtComparison& c) {
+  std::string s =
+      "{\"company\":" + JsonText(f.company) + ",\"ityp\":" + std::to_string(f.ityp) +
+      ",\"isym\":" + std::to_string(f.isym) + ",\"mc\":" + std::to_string(f.mc) + ",\"dc\":" + Fmt(f.dc, 9) +
+      ",\"ng\":" + std::to_string(f.ng) + ",\"dg\":" + Fmt(f.dg, 9) + ",\"reportNumber\":" + JsonText(f.reportNumber) +
+      ",\"luminaireName\":" + JsonText(f.luminaireName) + ",\"luminaireNumber\":" + JsonText(f.luminaireNumber) +
+      ",\"fileName\":" + JsonText(f.fileName) + ",\"dateUser\":" + JsonText(f.dateUser) +
+      ",\"luminaireDimensions\":" + JsonArray({f.luminaireLength, f.luminaireWidth, f.luminaireHeight}) +
+      ",\"luminousArea\":" + JsonArray({f.areaLength, f.areaWidth}) +
+      ",\"luminousAreaHeights\":" + JsonArray({f.areaHeightC0, f.areaHeightC90, f.areaHeightC180, f.areaHeightC270}) +
+      ",\"conversionFactor\":" + Fmt(f.conversionFactor, 9) + ",\"tilt\":" + Fmt(f.tilt, 9) + ",\"lampSets\":[";
+  for (std::size_t k = 0; k < f.lampSets.size(); ++k) {
+    const LdtLampSet& l = f.lampSets[k];
+    s += std::string(k ? "," : "") + "{\"count\":" + Fmt(l.count, 9) + ",\"type\":" + JsonText(l.type) +
+         ",\"flux\":" + Fmt(l.flux, 9) + ",\"colour\":" + JsonText(l.colour) +
+         ",\"colourRendering\":" + JsonText(l.colourRendering) + ",\"watts\":" + Fmt(l.watts, 9) + "}";
+  }
+  s += "],\"directRatios\":" + JsonArray(f.directRatios) + ",\"lorlStated\":" + Fmt(c.lorlStated, 9) +
+       ",\"lorlComputed\":" + Fmt(c.lorlComputed, 9) + ",\"dffStated\":" + Fmt(c.dffStated, 9) +
+       ",\"dffComputed\":" + Fmt(c.dffComputed, 9) + "}";
+  return s;
+}
+
 }  // namespace orbicand

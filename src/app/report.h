@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ies/eulumdat.h"
 #include "ies/lm63.h"
 #include "profile/photometry.h"
 
@@ -13,6 +14,19 @@ std::string TextReport(const std::string& name, const Lm63File& file, const Phot
 
 // One JSON object on one line (schema: docs/report-schema.md).
 std::string JsonReport(const std::string& name, const Lm63File& file, const Photometry& p);
+
+// An EULUMDAT file: what it states against what its intensities give (light
+// output ratio and downward flux fraction, percent), with a warning for each
+// that differs by more than 2 percentage points.
+struct LdtComparison {
+  double lorlStated = 0, lorlComputed = 0;
+  double dffStated = 0, dffComputed = 0;
+  std::vector<std::string> warnings;
+};
+LdtComparison CompareLdt(const LdtFile& ldt, const Photometry& p, double downwardFlux);
+// Its fields by name, for the text report, and as the report's "ldt" object.
+std::string LdtTextReport(const LdtFile& ldt, const LdtComparison& c);
+std::string LdtJson(const LdtFile& ldt, const LdtComparison& c);
 
 // A JSON string of UTF-8 text, and of a file's text (UTF-8, else Windows-1252).
 std::string Json(const std::string& utf8);

@@ -68,7 +68,7 @@ std::size_t ReadVersionLine(const std::vector<std::string_view>& lines, Lm63File
   std::size_t next = 0;
   if (!lines.empty()) {
     const std::string_view first = Trim(lines[0]);
-    if (first.rfind("IESNA", 0) == 0) {
+    if (first.rfind("IESNA", 0) == 0 || first.rfind("IES:", 0) == 0) {
       if (lines[0].front() == ' ' || lines[0].front() == '\t') f.warnings.push_back("blank before the version line");
       f.versionLine = std::string(first);
       next = 1;
