@@ -26,12 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (p.valid) {
     const std::string svg = BuildPolarSvg(ComputePolarCurves(file), LuminaireName(file, "fuzz"), p.peak);
     if (svg.find("</svg>") == std::string::npos) std::abort();
-    // Every light map, small, in a format and scale the first bytes choose.
+    // A light map, small, of the projection, format and scale the first bytes choose.
     constexpr LightMapFormat kFormats[] = {LightMapFormat::kExrHalf, LightMapFormat::kExrFloat, LightMapFormat::kPng16,
                                            LightMapFormat::kPng8, LightMapFormat::kHdr, LightMapFormat::kTiff};
     LightMapSettings s;
-    s.projections = {{Projection::kLatLong, 0}, {Projection::kCube, 0}, {Projection::kOctahedral, 0},
-                     {Projection::kSpot, 0}, {Projection::kProfile, 0}};
+    constexpr Projection kProjections[] = {Projection::kLatLong, Projection::kCube, Projection::kOctahedral,
+                                           Projection::kSpot, Projection::kProfile};
+    s.projections = {{kProjections[size > 2 ? data[2] % 5 : 0], 0}};
     s.size = 8;
     s.format = kFormats[size > 0 ? data[0] % 6 : 0];
     s.scale = size > 1 ? static_cast<ScaleMode>(data[1] % 4) : ScaleMode::kCandela;

@@ -14,11 +14,11 @@ if ((${#missing[@]})); then
 fi
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORBICAND_FUZZ=ON -DORBICAND_TESTS=OFF -DORBICAND_BENCH=OFF >/dev/null
-cmake --build build/fuzz --target token_fuzz pass_fuzz report_fuzz -j "$(nproc)"
-for target in token_fuzz pass_fuzz report_fuzz; do
+cmake --build build/fuzz --target token_fuzz ldt_fuzz pass_fuzz report_fuzz -j "$(nproc)"
+for target in token_fuzz ldt_fuzz pass_fuzz report_fuzz; do
   work=build/fuzz/corpus-$target
   mkdir -p "$work" build/fuzz/artifacts
-  cp fuzz/corpus/* tests/data/samples/*.ies "$work/"
+  cp fuzz/corpus/* tests/data/samples/*.ies tests/data/ldt/*.ldt "$work/"
   echo "== fuzzing $target for ${seconds}s" >&2
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "build/fuzz/fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -max_len=65536 \

@@ -26,6 +26,7 @@ namespace {
 
 constexpr std::string_view kProgram = "orbicand-convert: ";
 constexpr std::size_t kKindCount = std::size(kMapKinds);
+constexpr double kUndefinedGeneration = 1.00001;  // LM-63-2019's file generation type "undefined"
 
 // The value of --output-dir, from "--output-dir=DIR" or the next argument.
 bool TakeOutputDir(const std::vector<std::string>& args, std::size_t& i, ParseResult& r) {
@@ -170,7 +171,7 @@ std::string ConvertHelpText() {
             std::string(kind.ending) + (kind.helpNote.empty() ? "" : " (" + std::string(kind.helpNote) + ")") + "\n";
   }
   return "Usage: orbicand-convert [OPTIONS] FILE...\n"
-         "Converts IES LM-63 photometric files to 720 x 360 spherical maps.\n"
+         "Converts IES LM-63 and EULUMDAT photometric files to spherical maps and light maps.\n"
          "\n"
          "Maps (any combination; all five when none is given):\n" +
          maps +
@@ -194,7 +195,13 @@ std::string ConvertHelpText() {
          "      --json           with --info: one JSON object per file and line; with --map,\n"
          "                       one per light map written\n"
          "      --plot           a polar candela diagram, NAME_polar.svg\n"
-         "      (with --info, --plot or --map, the five maps are written only when named)\n"
+         "      (with --info, --plot, --map, --to-ies or --to-ldt, the five maps are written\n"
+         "      only when named)\n"
+         "\n"
+         "Formats:\n"
+         "      --to-ies         write NAME.ies, LM-63-2019\n"
+         "      --to-ldt         write NAME.ldt, EULUMDAT (type C photometry only)\n"
+         "      --input-format F ies or ldt (default: told by each file's content)\n"
          "\n"
          "Other options:\n"
          "  -o, --output-dir DIR write the maps into DIR (default: beside each input)\n"
@@ -202,7 +209,7 @@ std::string ConvertHelpText() {
          "  -h, --help           this text\n"
          "      --version        the version\n"
          "\n"
-         "NAME is the input's name less a final .ies (any case). Existing maps are\n"
+         "NAME is the input's name less a final .ies or .ldt (any case). Existing maps are\n"
          "replaced. Exit status: 0 all converted, 1 some file failed, 2 usage error.\n";
 }
 
@@ -343,8 +350,14 @@ void WriteConversions(const std::string& input, const std::string& iesText, cons
       refuse("TILT=" + f.tilt + " names a file, which LM-63-2019 no longer allows: not converted");
     else if (!f.complete)
       refuse("no complete candela table to convert");
-    else
-      write(".ies", read.ldt ? iesText : WriteLm63(f), "LM-63-2019 file");
+    else if (read.ldt)
+      write(".ies", iesText, "LM-63-2019 file");
+    else {
+      // An earlier edition's "future use" number says nothing of how the file was made.
+      Lm63File rewritten = f;
+      if (!IsLm63Of2019(f)) rewritten.futureUse = kUndefinedGeneration;
+      write(".ies", WriteLm63(rewritten), "LM-63-2019 file");
+    }
   }
   if (s.toLdt) {
     if (read.ldt) {

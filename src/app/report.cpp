@@ -145,7 +145,12 @@ std::string TextReport(const std::string& name, const Lm63File& f, const Photome
          "\n";
     s += "    Width, length, height    " + Fmt(f.width) + ", " + Fmt(f.length) + ", " + Fmt(f.height) + "\n";
     s += "    Ballast factor           " + Fmt(f.ballastFactor) + "\n";
-    s += "    Future use               " + Fmt(f.futureUse) + "\n";
+    if (IsLm63Of2019(f)) {
+      const char* kind = FileGenerationTypeName(f.futureUse);
+      s += "    File generation type     " + Fmt(f.futureUse) + (kind ? " (" + std::string(kind) + ")" : "") + "\n";
+    } else {
+      s += "    Future use               " + Fmt(f.futureUse) + "\n";
+    }
     s += "    Input watts              " + Fmt(f.inputWatts) + "\n";
     s += "  Vertical angles:   " + Range(f.verticalAngles) + "\n";
     s += "  Horizontal angles: " + Range(f.horizontalAngles) + "\n";
@@ -197,7 +202,9 @@ std::string JsonReport(const std::string& name, const Lm63File& f, const Photome
        ",\"horizontalCount\":" + std::to_string(f.horizontalCount) +
        ",\"photometricType\":" + std::to_string(f.photometricType) + ",\"unitsType\":" + std::to_string(f.unitsType) +
        ",\"width\":" + Fmt(f.width, 9) + ",\"length\":" + Fmt(f.length, 9) + ",\"height\":" + Fmt(f.height, 9) +
-       ",\"ballastFactor\":" + Fmt(f.ballastFactor, 9) + ",\"futureUse\":" + Fmt(f.futureUse, 9) +
+       ",\"ballastFactor\":" + Fmt(f.ballastFactor, 9) + ",\"futureUse\":" + Fmt(f.futureUse, 9) + ",\"fileGenerationType\":" +
+       (IsLm63Of2019(f) && FileGenerationTypeName(f.futureUse) ? Json(FileGenerationTypeName(f.futureUse))
+                                                               : std::string("null")) +
        ",\"inputWatts\":" + Fmt(f.inputWatts, 9) + "}";
   s += ",\"verticalAngles\":" + JsonArray(f.verticalAngles);
   s += ",\"horizontalAngles\":" + JsonArray(f.horizontalAngles);

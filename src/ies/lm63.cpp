@@ -262,6 +262,48 @@ void CheckPlausibility(Lm63File& f) {
 
 }  // namespace
 
+namespace {
+
+// LM-63-2019's file generation types.
+struct GenerationType {
+  double value;
+  const char* name;
+};
+constexpr GenerationType kGenerationTypes[] = {
+    {1.00001, "undefined"},
+    {1.00010, "computer simulation"},
+    {1.00000, "test at an unaccredited lab"},
+    {1.00100, "test at an unaccredited lab, lumen scaled"},
+    {1.01000, "test at an unaccredited lab, interpolated angle set"},
+    {1.01100, "test at an unaccredited lab, interpolated angle set, lumen scaled"},
+    {1.10000, "test at an accredited lab"},
+    {1.10100, "test at an accredited lab, lumen scaled"},
+    {1.11000, "test at an accredited lab, interpolated angle set"},
+    {1.11100, "test at an accredited lab, interpolated angle set, lumen scaled"},
+};
+
+// What the 2019 edition asks beyond the earlier ones.
+void Check2019(Lm63File& f) {
+  if (!IsLm63Of2019(f)) return;
+  for (const char* required : {"TEST", "TESTLAB", "ISSUEDATE", "MANUFAC"})
+    if (std::none_of(f.keywords.begin(), f.keywords.end(), [&](const auto& k) { return k.first == required; }))
+      f.warnings.push_back(std::string("LM-63-2019 requires the keyword [") + required + "]");
+  if (f.hasTilt && f.tilt != "NONE" && f.tilt != "INCLUDE")
+    f.warnings.push_back("TILT=" + f.tilt + ": LM-63-2019 no longer allows a TILT file name");
+  if (f.complete && !FileGenerationTypeName(f.futureUse))
+    f.warnings.push_back("file generation type " + std::to_string(f.futureUse) + " is none of LM-63-2019's");
+}
+
+}  // namespace
+
+bool IsLm63Of2019(const Lm63File& file) { return file.versionLine.find("LM-63-2019") != std::string::npos; }
+
+const char* FileGenerationTypeName(double value) {
+  for (const GenerationType& t : kGenerationTypes)
+    if (std::fabs(value - t.value) < 5e-7) return t.name;
+  return nullptr;
+}
+
 Lm63File ReadLm63(std::string_view text) {
   Lm63File f;
   const std::vector<std::string_view> lines = SplitLines(text);
@@ -275,6 +317,7 @@ Lm63File ReadLm63(std::string_view text) {
   if (f.hasTilt) ReadPhotometricData(in, data.numbers.size(), f);
   ReportNotNumbers(data, in.Taken(), f);
   CheckPlausibility(f);
+  Check2019(f);
   return f;
 }
 

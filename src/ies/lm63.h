@@ -44,4 +44,9 @@ struct Lm63File {
 
 Lm63File ReadLm63(std::string_view text);
 
+// LM-63-2019 ("IES:LM-63-2019"): the number that was "future use" is the file
+// generation type; its name, or nullptr for a value the edition does not define.
+bool IsLm63Of2019(const Lm63File& file);
+const char* FileGenerationTypeName(double value);
+
 }  // namespace orbicand
