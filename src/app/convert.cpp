@@ -12,9 +12,11 @@
 #include "app/driver.h"
 #include "app/identity.h"
 #include "app/pass.h"
+#include "app/preview.h"
 #include "app/report.h"
 #include "ies/eulumdat.h"
 #include "ies/lm63.h"
+#include "image/catalog_html.h"
 #include "image/polar_svg.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -54,11 +56,18 @@ struct Switch {
   bool ConvertSettings::*field;
 };
 constexpr Switch kSwitches[] = {
-    {"--help", "-h", &ConvertSettings::help},   {"--version", "", &ConvertSettings::version},
-    {"--quiet", "-q", &ConvertSettings::quiet}, {"--all-planes", "", &ConvertSettings::allPlanes},
-    {"--info", "", &ConvertSettings::info},     {"--json", "", &ConvertSettings::json},
-    {"--plot", "", &ConvertSettings::plot},     {"--to-ies", "", &ConvertSettings::toIes},
+    {"--help", "-h", &ConvertSettings::help},
+    {"--version", "", &ConvertSettings::version},
+    {"--quiet", "-q", &ConvertSettings::quiet},
+    {"--all-planes", "", &ConvertSettings::allPlanes},
+    {"--info", "", &ConvertSettings::info},
+    {"--json", "", &ConvertSettings::json},
+    {"--plot", "", &ConvertSettings::plot},
+    {"--to-ies", "", &ConvertSettings::toIes},
     {"--to-ldt", "", &ConvertSettings::toLdt},
+    {"--preview", "", &ConvertSettings::preview},
+    {"--preview-png", "", &ConvertSettings::previewPng},
+    {"--catalog", "", &ConvertSettings::catalog},
 };
 
 bool ConvertSettings::*SwitchFor(std::string_view argument) {
@@ -99,6 +108,18 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
       selected.fill(true);
       continue;
     }
+    if (a == "--mount" || a.rfind("--mount=", 0) == 0) {
+      const std::size_t eq = a.find('=');
+      const std::string value = eq != std::string::npos ? a.substr(eq + 1) : i + 1 < args.size() ? args[++i] : "";
+      char* end = nullptr;
+      const double h = std::strtod(value.c_str(), &end);
+      if (value.empty() || end != value.c_str() + value.size() || !(h > 0 && h <= 1000)) {
+        r.error = "bad mounting height " + ShowableName(value) + " (metres, above 0, at most 1000)";
+        return r;
+      }
+      r.settings.mount = h;
+      continue;
+    }
     if (a == "--input-format" || a.rfind("--input-format=", 0) == 0) {
       const std::size_t eq = a.find('=');
       if (eq == std::string::npos && i + 1 >= args.size()) {
@@ -130,18 +151,25 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
     selected[*kind] = true;
   }
   if (r.settings.help || r.settings.version) return r;
+  if (r.settings.previewPng) r.settings.preview = true;
+  if (r.settings.catalog) {
+    r.settings.preview = r.settings.previewPng = r.settings.plot = true;
+    if (r.settings.outputDir.empty()) r.error = "--catalog needs an output folder (-o DIR)";
+  }
+  if (r.error.empty() && r.settings.mount > 0 && !r.settings.preview) r.error = "--mount goes with --preview";
   if (r.settings.inputs.empty())
     r.error = "no IES or LDT file given";
   else if (anyLightMapOption)
     r.error = CheckLightMapSettings(r.settings.lightMaps);
-  if (r.error.empty() && r.settings.json && !r.settings.info && r.settings.lightMaps.projections.empty())
-    r.error = "--json goes with --info or --map";
+  if (r.error.empty() && r.settings.json && !r.settings.info && r.settings.lightMaps.projections.empty() &&
+      !r.settings.preview)
+    r.error = "--json goes with --info, --map or --preview";
   if (!r.error.empty()) return r;
   const bool any = std::find(selected.begin(), selected.end(), true) != selected.end();
   // With a report, a plot or light maps asked for, the classic maps are
   // written only when named.
   const bool mapsByDefault = !r.settings.info && !r.settings.plot && r.settings.lightMaps.projections.empty() &&
-                             !r.settings.toIes && !r.settings.toLdt;
+                             !r.settings.toIes && !r.settings.toLdt && !r.settings.preview;
   for (std::size_t k = 0; k < kKindCount; ++k)
     if (selected[k] || (!any && mapsByDefault)) r.settings.options.push_back(kMapKinds[k].option);
   return r;
@@ -192,11 +220,20 @@ std::string ConvertHelpText() {
          "\n"
          "Reports:\n"
          "      --info           a photometric report of each file on stdout\n"
-         "      --json           with --info: one JSON object per file and line; with --map,\n"
-         "                       one per light map written\n"
+         "      --json           with --info: one JSON object per file and line; with --map or\n"
+         "                       --preview, one per light map or preview written\n"
          "      --plot           a polar candela diagram, NAME_polar.svg\n"
-         "      (with --info, --plot, --map, --to-ies or --to-ldt, the five maps are written\n"
-         "      only when named)\n"
+         "      (with --info, --plot, --map, --preview, --to-ies or --to-ldt, the five maps are\n"
+         "      written only when named)\n"
+         "\n"
+         "Previews and catalogues:\n"
+         "      --preview        NAME_preview.svg: the light on a floor plan (isolux lines) and on a\n"
+         "                       wall, with the luminaire's figures\n"
+         "      --preview-png    ... and NAME_preview.png of the two pictures\n"
+         "      --mount H        mounting height in metres (default: 3 m; wall luminaires 2.2 m;\n"
+         "                       uplights plan the ceiling 1 m above)\n"
+         "      --catalog        with -o DIR: DIR/index.html, a card per file (folders stand for\n"
+         "                       their .ies and .ldt files), sorted and filtered in the page\n"
          "\n"
          "Formats:\n"
          "      --to-ies         write NAME.ies, LM-63-2019\n"
@@ -219,6 +256,7 @@ struct FileOutcome {
   std::vector<std::string> outLines;
   std::vector<std::string> errLines;
   bool failed = false;
+  CatalogCard card;  // with --catalog
 };
 
 std::string ErrorLine(const std::string& name, ErrorNumber e, std::string_view cause) {
@@ -237,6 +275,7 @@ class FileReport {
     outcome_.errLines.push_back(std::move(line));
   }
   void Say(std::string line) { outcome_.outLines.push_back(std::move(line)); }
+  CatalogCard& Card() { return outcome_.card; }
   FileOutcome Take() { return std::move(outcome_); }
 
  private:
@@ -375,6 +414,58 @@ void WriteConversions(const std::string& input, const std::string& iesText, cons
   }
 }
 
+// --preview and the catalogue's card.
+void WritePreview(const std::string& input, const ReadFile& read, const ConvertSettings& s, FileReport& report) {
+  const Preview preview =
+      BuildPreview(read.file, read.photometry, std::filesystem::path(input).filename().string(), s.mount, s.previewPng);
+  if (!preview.error.empty()) {
+    report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(preview.error));
+    return;
+  }
+  const std::string svg = ConvertOutputName(input, "_preview.svg", s.outputDir);
+  const std::string png = ConvertOutputName(input, "_preview.png", s.outputDir);
+  for (const auto& [path, bytes] : {std::pair{svg, &preview.svg}, std::pair{png, &preview.png}}) {
+    if (bytes->empty()) continue;
+    if (const FileError e = WriteOutputFile(path, input, *bytes, {})) {
+      report.Fail(path, e);
+      return;
+    }
+    if (s.json && path == svg)
+      report.Say("{\"preview\":" + JsonText(path) + ",\"input\":" + JsonText(input) + preview.json + "}");
+    else if (!s.json && !s.quiet)
+      report.Say("Created " + ShowableName(path) + " as preview.");
+  }
+}
+
+void FillCard(const std::string& input, const ReadFile& read, const ConvertSettings& s, CatalogCard& card) {
+  const Lm63File& f = read.file;
+  const Photometry& p = read.photometry;
+  auto keyword = [&](const char* name) {
+    for (const auto& [k, v] : f.keywords)
+      if (k == name) return ShowableText(v);
+    return std::string();
+  };
+  auto link = [&](std::string_view ending) {
+    return std::filesystem::path(ConvertOutputName(input, ending, s.outputDir)).filename().string();
+  };
+  card.luminaire = keyword("LUMINAIRE");
+  card.maker = keyword("MANUFAC");
+  card.catalogNumber = keyword("LUMCAT");
+  card.format = read.ldt ? "EULUMDAT"
+                         : "IES " + (f.versionLine.empty() ? std::string("LM-63-1986") : ShowableText(f.versionLine));
+  card.symmetry = p.symmetry;
+  card.flux = p.flux;
+  card.peak = p.peak;
+  card.beam = std::max(p.plane0.beam, p.plane90.beam);
+  card.field = std::max(p.plane0.field, p.plane90.field);
+  card.efficacy = p.efficacy;
+  for (const std::string& w : f.warnings) card.warnings.push_back(ShowableText(w));
+  for (const std::string& w : p.warnings) card.warnings.push_back(ShowableText(w));
+  card.thumbnail = link("_preview.png");
+  card.preview = link("_preview.svg");
+  card.polar = link("_polar.svg");
+}
+
 // The input as LM-63 text: an EULUMDAT file is read and written out as
 // LM-63-2019, which every capability then reads as it reads an IES file.
 struct Input {
@@ -405,18 +496,25 @@ Input PrepareInput(std::string text, const ConvertSettings& s) {
 FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const ConvertIo& io, unsigned sharers,
                        unsigned workers) {
   FileReport report;
+  report.Card().fileName = ShowableName(std::filesystem::path(input).filename().string());
+  auto failCard = [&](const std::string& reason) {
+    report.Card().failed = true;
+    report.Card().reason = reason;
+  };
   std::string raw;
   if (const FileError e = LoadInputFile(input, raw)) {
     report.Fail(input, e);
+    failCard("error " + std::to_string(e.number) + ": " + ShowableName(e.cause));
     return report.Take();
   }
   const Input prepared = PrepareInput(std::move(raw), s);
   if (!prepared.error.empty()) {
     report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(prepared.error));
+    failCard(ShowableName(prepared.error));
     return report.Take();
   }
   const std::string& text = prepared.iesText;
-  if (s.info || s.plot || !s.lightMaps.projections.empty() || s.toIes || s.toLdt) {
+  if (s.info || s.plot || !s.lightMaps.projections.empty() || s.toIes || s.toLdt || s.preview) {
     ReadFile read;
     read.file = ReadLm63(text);
     read.photometry = ComputePhotometry(read.file);
@@ -431,6 +529,13 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
     if (s.info || s.plot) ReportAndPlot(input, read, s, report);
     if (!s.lightMaps.projections.empty()) WriteLightMaps(input, read, s, workers, report);
     if (s.toIes || s.toLdt) WriteConversions(input, text, read, s, report);
+    if (s.preview) WritePreview(input, read, s, report);
+    if (s.catalog) {
+      if (!read.photometry.valid)
+        failCard("no complete candela table");
+      else
+        FillCard(input, read, s, report.Card());
+    }
   }
   if (s.options.empty()) return report.Take();
 
@@ -453,6 +558,8 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
 class OrderedConversion {
  public:
   OrderedConversion(const ConvertSettings& s, const ConvertIo& io) : s_(s), io_(io), outcomes_(s.inputs.size()) {}
+
+  const std::vector<CatalogCard>& Cards() const { return cards_; }
 
   // Returns true when any file failed.
   bool Run() {
@@ -498,6 +605,7 @@ class OrderedConversion {
       for (const auto& line : o.outLines) io_.out(line);
       for (const auto& line : o.errLines) io_.err(line);
       anyFailed_ = anyFailed_ || o.failed;
+      cards_.push_back(std::move(o.card));
       if (io_.progress) io_.progress(reported_, outcomes_.size());
       lock.lock();
     }
@@ -512,8 +620,37 @@ class OrderedConversion {
   unsigned threads_ = 1;      // files converted at once
   unsigned rowWorkers_ = 1;   // threads per full-sphere map
   std::size_t reported_ = 0;  // only the main thread reports
+  std::vector<CatalogCard> cards_;
   bool anyFailed_ = false;
 };
+
+}  // namespace
+
+namespace {
+
+// Each folder among the inputs replaced by its .ies and .ldt files (any
+// case), in name order; files as they are.
+std::vector<std::string> CatalogInputs(const std::vector<std::string>& inputs) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  for (const std::string& input : inputs) {
+    std::error_code ec;
+    if (!fs::is_directory(input, ec)) {
+      files.push_back(input);
+      continue;
+    }
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(input, ec)) {
+      std::string extension = entry.path().extension().string();
+      std::transform(extension.begin(), extension.end(), extension.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      if (extension == ".ies" || extension == ".ldt") found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    files.insert(files.end(), found.begin(), found.end());
+  }
+  return files;
+}
 
 }  // namespace
 
@@ -539,7 +676,22 @@ int RunConvert(const std::vector<std::string>& args, const ConvertIo& io) {
       return 1;
     }
   }
-  return OrderedConversion(s, io).Run() ? 1 : 0;
+  if (!s.catalog) return OrderedConversion(s, io).Run() ? 1 : 0;
+
+  // The catalogue: folders stand for the IES and LDT files in them.
+  ConvertSettings catalog = s;
+  catalog.inputs = CatalogInputs(s.inputs);
+  catalog.quiet = true;  // one line for the page, not one per picture
+  OrderedConversion conversion(catalog, io);
+  const bool failed = conversion.Run();
+  const std::string page = (std::filesystem::path(s.outputDir) / "index.html").string();
+  if (const FileError e = WriteOutputFile(page, "", BuildCatalogHtml(conversion.Cards(), "Luminaires"), {})) {
+    io.err(ErrorLine(page, e));
+    return 1;
+  }
+  if (!s.quiet)
+    io.out("Created " + ShowableName(page) + " as catalogue of " + std::to_string(catalog.inputs.size()) + " files.");
+  return failed ? 1 : 0;
 }
 
 }  // namespace orbicand

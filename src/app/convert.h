@@ -29,6 +29,10 @@ struct ConvertSettings {
   std::string inputFormat;     // "ies" or "ldt"; empty: by each file's content
   bool toIes = false;          // NAME.ies, LM-63-2019
   bool toLdt = false;          // NAME.ldt, EULUMDAT
+  bool preview = false;        // NAME_preview.svg
+  bool previewPng = false;     // ... and NAME_preview.png
+  double mount = 0;            // metres; 0: by the kind of luminaire
+  bool catalog = false;        // OUTDIR/index.html of every file, with previews and diagrams
   bool help = false;
   bool version = false;
 };

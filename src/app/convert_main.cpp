@@ -1,4 +1,6 @@
 // orbicand-convert: converts IES files to spherical maps without the console.
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,10 +32,20 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "%s\n", line.c_str());
   };
+  // A bar of files done and the time left, on one line of the terminal that
+  // the next line of output (or the end) clears.
+  const auto start = std::chrono::steady_clock::now();
   if (progressShown) {
     io.progress = [&](std::size_t done, std::size_t total) {
       if (total < 10) return;
-      std::fprintf(stderr, "\r\x1b[K%zu/%zu files", done, total);
+      constexpr std::size_t kBar = 24;
+      const std::size_t filled = done * kBar / total;
+      const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const auto left =
+          static_cast<long>(std::lround(elapsed / static_cast<double>(done) * static_cast<double>(total - done)));
+      std::fprintf(stderr, "\r\x1b[K[%s%s] %zu/%zu files, %ld:%02ld left", std::string(filled, '#').c_str(),
+                   std::string(kBar - filled, '.').c_str(), done, total, left / 60, left % 60);
+      std::fflush(stderr);
       progressLine = done < total;
       if (!progressLine) std::fputs("\r\x1b[K", stderr);
     };

@@ -202,7 +202,8 @@ std::string JsonReport(const std::string& name, const Lm63File& f, const Photome
        ",\"horizontalCount\":" + std::to_string(f.horizontalCount) +
        ",\"photometricType\":" + std::to_string(f.photometricType) + ",\"unitsType\":" + std::to_string(f.unitsType) +
        ",\"width\":" + Fmt(f.width, 9) + ",\"length\":" + Fmt(f.length, 9) + ",\"height\":" + Fmt(f.height, 9) +
-       ",\"ballastFactor\":" + Fmt(f.ballastFactor, 9) + ",\"futureUse\":" + Fmt(f.futureUse, 9) + ",\"fileGenerationType\":" +
+       ",\"ballastFactor\":" + Fmt(f.ballastFactor, 9) + ",\"futureUse\":" + Fmt(f.futureUse, 9) +
+       ",\"fileGenerationType\":" +
        (IsLm63Of2019(f) && FileGenerationTypeName(f.futureUse) ? Json(FileGenerationTypeName(f.futureUse))
                                                                : std::string("null")) +
        ",\"inputWatts\":" + Fmt(f.inputWatts, 9) + "}";

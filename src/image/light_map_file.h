@@ -46,6 +46,8 @@ EncodedMap EncodeExr(const FloatImage& image, const MapLabel& label, bool half, 
 EncodedMap EncodePng(const FloatImage& image, const MapLabel& label, int bits);
 EncodedMap EncodeRadiance(const FloatImage& image, const MapLabel& label);
 EncodedMap EncodeFloatTiff(const FloatImage& image, const MapLabel& label);
+// An 8-bit RGB picture (previews), sRGB.
+EncodedMap EncodeRgbPng(int width, int height, const unsigned char* rgb);
 
 // Whether this build can write the format (the library is there).
 bool CanWrite(LightMapFormat format);

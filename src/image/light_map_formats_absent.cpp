@@ -17,5 +17,6 @@ bool CanWrite(LightMapFormat format) { return format == LightMapFormat::kHdr; }
 EncodedMap EncodeExr(const FloatImage&, const MapLabel&, bool, unsigned) { return Lacking("OpenEXR"); }
 EncodedMap EncodePng(const FloatImage&, const MapLabel&, int) { return Lacking("PNG"); }
 EncodedMap EncodeFloatTiff(const FloatImage&, const MapLabel&) { return Lacking("TIFF"); }
+EncodedMap EncodeRgbPng(int, int, const unsigned char*) { return Lacking("PNG"); }
 
 }  // namespace orbicand

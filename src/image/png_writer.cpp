@@ -45,13 +45,17 @@ std::vector<png_byte> Levels(const FloatImage& image, int bits) {
 
 // libpng reports errors by a long jump: nothing with a destructor lives in
 // this frame between setjmp and the end.
-bool WritePng(png_structp png, png_infop info, const FloatImage& image, int bits, png_bytepp rows, png_textp texts,
-              int textCount) {
+bool WritePng(png_structp png, png_infop info, int width, int height, int bits, bool rgb, png_bytepp rows,
+              png_textp texts, int textCount) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), bits,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_gAMA(png, info, 1.0);
-  png_set_text(png, info, texts, textCount);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bits,
+               rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (rgb)
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  else
+    png_set_gAMA(png, info, 1.0);
+  if (textCount > 0) png_set_text(png, info, texts, textCount);
   png_set_rows(png, info, rows);
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   return true;
@@ -82,7 +86,28 @@ EncodedMap EncodePng(const FloatImage& image, const MapLabel& label, int bits) {
     return out;
   }
   png_set_write_fn(png, &out.bytes, AppendToBytes, NoFlush);
-  if (!WritePng(png, info, image, bits, rows.data(), texts, 2)) {
+  if (!WritePng(png, info, image.width, image.height, bits, false, rows.data(), texts, 2)) {
+    out.bytes.clear();
+    out.error = "libpng could not write the image";
+  }
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+EncodedMap EncodeRgbPng(int width, int height, const unsigned char* rgb) {
+  EncodedMap out;
+  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+  for (std::size_t y = 0; y < rows.size(); ++y)
+    rows[y] = const_cast<png_bytep>(rgb) + y * static_cast<std::size_t>(width) * 3;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    out.error = "libpng could not start";
+    return out;
+  }
+  png_set_write_fn(png, &out.bytes, AppendToBytes, NoFlush);
+  if (!WritePng(png, info, width, height, 8, true, rows.data(), nullptr, 0)) {
     out.bytes.clear();
     out.error = "libpng could not write the image";
   }

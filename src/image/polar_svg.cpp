@@ -6,6 +6,8 @@
 //   angles to the right of the axis for the 0 (90) plane, to the left for 180 (270).
 #include "image/polar_svg.h"
 
+#include "image/markup.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,20 +19,7 @@ namespace {
 constexpr double kCentreX = 300, kCentreY = 320, kRadius = 250;
 constexpr double kWidth = 600, kHeight = 680;
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
+std::string Escape(const std::string& text) { return EscapeMarkup(text); }
 
 std::string Number(double x) {
   char buffer[32];
@@ -124,8 +113,7 @@ std::string Spokes() {
     const int shown = a <= 180 ? a : 360 - a;
     s += "  <text class=\"angle-label\" text-anchor=\"middle\" x=\"" +
          Number(kCentreX + (kRadius + 18) * std::sin(rad)) + "\" y=\"" +
-         Number(kCentreY + (kRadius + 18) * std::cos(rad) + 4) + "\">" + std::to_string(shown) +
-         "\xc2\xb0</text>\n";
+         Number(kCentreY + (kRadius + 18) * std::cos(rad) + 4) + "\">" + std::to_string(shown) + "\xc2\xb0</text>\n";
   }
   return s;
 }
@@ -185,8 +173,8 @@ std::string BuildPolarSvg(const PolarCurves& c, const std::string& caption, doub
        "\">- - 90\xc2\xb0\xe2\x80\x93"
        "270\xc2\xb0 plane</tspan>";
   if (c.hasPeakPlane)
-    s += std::string("   <tspan fill=\"") + kPeakPlaneColour + "\">\xc2\xb7\xc2\xb7\xc2\xb7 " +
-         Degrees(c.peakPlane) + "\xe2\x80\x93" + Degrees(c.peakPlane + 180) + " plane (peak)</tspan>";
+    s += std::string("   <tspan fill=\"") + kPeakPlaneColour + "\">\xc2\xb7\xc2\xb7\xc2\xb7 " + Degrees(c.peakPlane) +
+         "\xe2\x80\x93" + Degrees(c.peakPlane + 180) + " plane (peak)</tspan>";
   s += "</text>\n";
   s += "    <text x=\"20\" y=\"" + Number(kHeight - 18) + "\">Peak " + Label(peak) + "</text>\n";
   s += "  </g>\n</svg>\n";

@@ -71,7 +71,9 @@ double PixelMean(const Distribution& d, const MapGeometry& g, int column, int ro
   const ImagePoint centre = PointOfImage(g, column + 0.5, row + 0.5);
   const double extent = std::sqrt(centre.density) / kDegree;  // the pixel's size, degrees
   const double wanted = std::ceil(2 * extent / std::max(d.finestStep, 1e-3));
-  const int n = wanted >= kMaxSubsamples ? kMaxSubsamples : wanted >= kMinSubsamples ? static_cast<int>(wanted) : kMinSubsamples;
+  const int n = wanted >= kMaxSubsamples   ? kMaxSubsamples
+                : wanted >= kMinSubsamples ? static_cast<int>(wanted)
+                                           : kMinSubsamples;
   auto intensity = [&](const ImagePoint& p) {
     return IntensityToward(
         d, g.projection == Projection::kSpot ? Rotated(p.direction, g.rotation) : ToLuminaire(g, p.direction));

@@ -34,15 +34,15 @@ struct Photometry {
   double peak = 0;          // candela, multiplier applied
   double peakVertical = 0;  // where it occurs (degrees)
   double peakHorizontal = 0;
-  double flux = 0;         // lumens, integrated over the whole sphere
-  bool absolute = false;   // lumens per lamp is -1
-  double ratedLumens = 0;  // lamps x lumens per lamp (relative photometry)
-  double efficiency = 0;   // flux / rated lumens (relative photometry)
-  double efficacy = 0;     // flux / input watts, 0 when no watts are given
-  Spread plane0;           // the 0-180 plane (types A, B: the horizontal-0 plane)
-  Spread plane90;          // the 90-270 plane (types A, B: the vertical-0 cross-section)
-  std::string symmetry;    // in words
-  PolarCurves curves;      // the plane pairs the spreads are measured on
+  double flux = 0;                    // lumens, integrated over the whole sphere
+  bool absolute = false;              // lumens per lamp is -1
+  double ratedLumens = 0;             // lamps x lumens per lamp (relative photometry)
+  double efficiency = 0;              // flux / rated lumens (relative photometry)
+  double efficacy = 0;                // flux / input watts, 0 when no watts are given
+  Spread plane0;                      // the 0-180 plane (types A, B: the horizontal-0 plane)
+  Spread plane90;                     // the 90-270 plane (types A, B: the vertical-0 cross-section)
+  std::string symmetry;               // in words
+  PolarCurves curves;                 // the plane pairs the spreads are measured on
   std::vector<std::string> warnings;  // what the figures show to be wrong with the file
 };
 

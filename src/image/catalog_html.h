@@ -1,0 +1,24 @@
+// The catalogue page of a folder of luminaires: one card per file, sorted and
+// filtered by a small script inside the page (no network; opens from disk).
+// The page reads "?sort=name|flux|beam|efficacy&filter=TEXT" on opening, as
+// its controls set them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orbicand {
+
+struct CatalogCard {
+  std::string fileName;  // as shown (escaped here)
+  bool failed = false;
+  std::string reason;  // why the file could not be read
+  std::string luminaire, maker, catalogNumber, format, symmetry;
+  double flux = 0, peak = 0, beam = 0, field = 0, efficacy = 0;
+  std::vector<std::string> warnings;
+  std::string thumbnail, preview, polar;  // links relative to the page
+};
+
+std::string BuildCatalogHtml(const std::vector<CatalogCard>& cards, const std::string& title);
+
+}  // namespace orbicand
