@@ -61,10 +61,28 @@ bool WritePng(png_structp png, png_infop info, int width, int height, int bits, 
   return true;
 }
 
+// A whole PNG in memory from rows of `bits`-bit grey or 8-bit RGB samples.
+EncodedMap Encode(int width, int height, int bits, bool rgb, png_bytepp rows, png_textp texts, int textCount) {
+  EncodedMap out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, nullptr);
+    out.error = "libpng could not start";
+    return out;
+  }
+  png_set_write_fn(png, &out.bytes, AppendToBytes, NoFlush);
+  if (!WritePng(png, info, width, height, bits, rgb, rows, texts, textCount)) {
+    out.bytes.clear();
+    out.error = "libpng could not write the image";
+  }
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
 }  // namespace
 
 EncodedMap EncodePng(const FloatImage& image, const MapLabel& label, int bits) {
-  EncodedMap out;
   std::vector<png_byte> levels = Levels(image, bits);
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
   const std::size_t stride = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(bits / 8);
@@ -77,42 +95,14 @@ EncodedMap EncodePng(const FloatImage& image, const MapLabel& label, int bits) {
   texts[0].text = software.data();
   texts[1].key = labelKey.data();
   texts[1].text = text.data();
-
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, nullptr);
-    out.error = "libpng could not start";
-    return out;
-  }
-  png_set_write_fn(png, &out.bytes, AppendToBytes, NoFlush);
-  if (!WritePng(png, info, image.width, image.height, bits, false, rows.data(), texts, 2)) {
-    out.bytes.clear();
-    out.error = "libpng could not write the image";
-  }
-  png_destroy_write_struct(&png, &info);
-  return out;
+  return Encode(image.width, image.height, bits, false, rows.data(), texts, 2);
 }
 
 EncodedMap EncodeRgbPng(int width, int height, const unsigned char* rgb) {
-  EncodedMap out;
   std::vector<png_bytep> rows(static_cast<std::size_t>(height));
   for (std::size_t y = 0; y < rows.size(); ++y)
     rows[y] = const_cast<png_bytep>(rgb) + y * static_cast<std::size_t>(width) * 3;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, nullptr);
-    out.error = "libpng could not start";
-    return out;
-  }
-  png_set_write_fn(png, &out.bytes, AppendToBytes, NoFlush);
-  if (!WritePng(png, info, width, height, 8, true, rows.data(), nullptr, 0)) {
-    out.bytes.clear();
-    out.error = "libpng could not write the image";
-  }
-  png_destroy_write_struct(&png, &info);
-  return out;
+  return Encode(width, height, 8, true, rows.data(), nullptr, 0);
 }
 
 }  // namespace orbicand
