@@ -203,10 +203,10 @@ std::string JsonReport(const std::string& name, const Lm63File& f, const Photome
        ",\"photometricType\":" + std::to_string(f.photometricType) + ",\"unitsType\":" + std::to_string(f.unitsType) +
        ",\"width\":" + Fmt(f.width, 9) + ",\"length\":" + Fmt(f.length, 9) + ",\"height\":" + Fmt(f.height, 9) +
        ",\"ballastFactor\":" + Fmt(f.ballastFactor, 9) + ",\"futureUse\":" + Fmt(f.futureUse, 9) +
-       ",\"fileGenerationType\":" +
-       (IsLm63Of2019(f) && FileGenerationTypeName(f.futureUse) ? Json(FileGenerationTypeName(f.futureUse))
-                                                               : std::string("null")) +
        ",\"inputWatts\":" + Fmt(f.inputWatts, 9) + "}";
+  s += ",\"fileGenerationType\":" + (IsLm63Of2019(f) && FileGenerationTypeName(f.futureUse)
+                                         ? Json(FileGenerationTypeName(f.futureUse))
+                                         : std::string("null"));
   s += ",\"verticalAngles\":" + JsonArray(f.verticalAngles);
   s += ",\"horizontalAngles\":" + JsonArray(f.horizontalAngles);
   s += ",\"candela\":" + JsonCandela(f);

@@ -56,7 +56,7 @@ class Eulumdat(unittest.TestCase):
                 self.assertEqual(converted["version"], "IES:LM-63-2019")
                 # (A flux a hair above the rated lumens is the figures' remark, not the reader's.)
                 self.assertEqual([w for w in converted["warnings"] if not w.startswith("the measured flux")], [], name)
-                self.assertEqual(converted["header"]["fileGenerationType"], "undefined")
+                self.assertEqual(converted["fileGenerationType"], "undefined")
                 for twin in (converted, report(os.path.join(out, name + ".ldt"))):
                     self.assertAlmostEqual(twin["photometry"]["flux"], original["photometry"]["flux"],
                                            delta=original["photometry"]["flux"] * 1e-3, msg=name)
@@ -107,7 +107,7 @@ class Eulumdat(unittest.TestCase):
                 f.write("IES:LM-63-2019\n[TEST] T1\n[MANUFAC] M\n[LUMINAIRE] a very long\n[MORE] name\n"
                         "TILT=lamp.tlt\n1 1000 1 3 1 1 2 0 0 0\n1 1.10000 10\n0 90 180\n0\n100 50 0\n")
             r = report(path)
-            self.assertEqual(r["header"]["fileGenerationType"], "test at an accredited lab")
+            self.assertEqual(r["fileGenerationType"], "test at an accredited lab")
             self.assertIn({"key": "LUMINAIRE", "value": "a very long name"}, r["keywords"])
             warnings = " | ".join(r["warnings"])
             self.assertIn("requires the keyword [TESTLAB]", warnings)
