@@ -649,9 +649,23 @@ LdtFile Lm63ToLdt(const Lm63File& f, const LdtFigures& figures) {
 
 // ---------------------------------------------------------------- writing
 
+namespace {
+
+// Text for one line of a written file: line breaks and other control
+// characters (a field read from a file may hold a bare CR) become blanks, so
+// that a field never starts a line of its own.
+std::string OneLine(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) c = ' ';
+  return out;
+}
+
+}  // namespace
+
 std::string WriteLdt(const LdtFile& f) {
   std::string out;
-  auto line = [&](const std::string& s) { out += s.substr(0, kMaxLdtText) + "\r\n"; };
+  auto line = [&](const std::string& s) { out += OneLine(s.substr(0, kMaxLdtText)) + "\r\n"; };
   auto number = [&](double v) { out += Figure(v) + "\r\n"; };
   line(f.company);
   number(f.ityp);
@@ -693,8 +707,8 @@ std::string WriteLm63(const Lm63File& f) {
   keywords.insert(keywords.end(), f.keywords.begin(), f.keywords.end());
   // Keyword lines of at most 256 characters; longer values go on [MORE] lines.
   for (const auto& [key, value] : keywords) {
-    std::string head = "[" + key + "] ";
-    std::string rest = value;
+    std::string head = "[" + OneLine(key) + "] ";
+    std::string rest = OneLine(value);
     for (bool first = true; first || !rest.empty(); first = false) {
       // Split at a blank, which the reader puts back when it joins the lines.
       const std::size_t room = kMaxLm63Line - head.size();

@@ -200,6 +200,19 @@ TEST(Eulumdat, RoundTripsKeepTheLight) {
   }
 }
 
+// A text field that holds a bare CR (the LDT's lines end in LF) stays in its
+// field when written out: it cannot start a line of its own.
+TEST(Eulumdat, TextFieldsStayOnTheirLines) {
+  std::string text = SmallLdt();
+  text.replace(text.find("\nLED\n"), 5, "\nLED\rTILT=NONE\n");
+  const LdtFile ldt = ReadLdt(text);
+  ASSERT_EQ(ldt.error, "");
+  const Lm63File read = ReadLm63(WriteLm63(LdtToLm63(ldt)));
+  EXPECT_TRUE(read.complete);
+  EXPECT_TRUE(read.warnings.empty()) << read.warnings.front();
+  EXPECT_EQ(ReadLdt(WriteLdt(Lm63ToLdt(read, FiguresOf(read)))).error, "");
+}
+
 // What we write follows the standards' forms: CR LF, line lengths.
 TEST(Eulumdat, WrittenFilesKeepTheStandardForms) {
   const Lm63File model = ReadLm63(ReadFile(ORBICAND_TEST_DATA "/samples/thorn_amazon_145planes.ies"));
