@@ -15,6 +15,11 @@ if [[ "${1:-}" == "--windows" ]]; then
     -DCMAKE_BUILD_TYPE=Release -DORBICAND_WERROR=ON -DORBICAND_LINUX_CONVERT="$PWD/build/release/orbicand-convert" >/dev/null
   cmake --build build/windows -j "$(nproc)"
   ctest --test-dir build/windows --output-on-failure
+  # The console tool as a user meets it: its console in a pseudo-terminal,
+  # its dialog and box on an X server the test starts (screenshots kept).
+  cmake --build build/release -j "$(nproc)" --target orbicand_wine_tests
+  ORBICAND_WINDOWS_EXE="$PWD/build/windows/orbicand.exe" ORBICAND_SCREENSHOTS="$PWD/build/windows/screenshots" \
+    build/release/tests/orbicand_wine_tests
   echo "All Windows tests passed." >&2
   exit 0
 fi

@@ -5,8 +5,9 @@ set -euo pipefail
 
 needed=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config libopenexr-dev libpng-dev libtiff-dev)
 if [[ "${1:-}" == "--windows" ]]; then
-  # The MinGW-w64 cross compiler, GoogleTest's sources, Wine.
-  needed+=(g++-mingw-w64-x86-64-posix googletest wine wine64 python3)
+  # The MinGW-w64 cross compiler, GoogleTest's sources, Wine; for the console
+  # tool's own tests an X server, xdotool, a screenshot tool and libvterm.
+  needed+=(g++-mingw-w64-x86-64-posix googletest wine wine64 python3 xvfb xdotool imagemagick libvterm-dev)
 fi
 if [[ "${1:-}" == "--tests" ]]; then
   # Independent readers for the written maps, a terminal emulator library, and

@@ -104,9 +104,9 @@ class WineConsole : public ::testing::Test {
   static void Screenshot(const std::string& name) {
     const char* folder = std::getenv("ORBICAND_SCREENSHOTS");
     if (!folder || !*folder) return;
-    std::system(("mkdir -p '" + std::string(folder) + "' && import -window root '" + std::string(folder) + "/" + name +
-                 ".png'")
-                    .c_str());
+    std::system(
+        ("mkdir -p '" + std::string(folder) + "' && import -window root '" + std::string(folder) + "/" + name + ".png'")
+            .c_str());
   }
 
   PtySession Start() { return PtySession(dir_ + "/run.sh", dir_); }
@@ -158,41 +158,105 @@ TEST_F(WineConsole, BannerMenuAndAnInvalidOption) {
   ExpectTerminalRestored(s);
 }
 
-TEST_F(WineConsole, DialogTakesATypedName) {
+TEST_F(WineConsole, BackspaceAcrossAWrappedRow) {
   PtySession s = Start();
   ASSERT_TRUE(Prompted(s));
-  s.Send("3\r");
-  const std::string dialog = WaitForWindow(kDialogTitle);
-  ASSERT_FALSE(dialog.empty()) << s.Screen();
-  Screenshot("open_dialog");
-  Type(dialog, "a.ies");
-  Keys(dialog, "Return");
-  Acknowledge(s, 0);
-  const std::string map = ReadFile(dir_ + "/a.hdr");
-  ASSERT_FALSE(map.empty()) << s.Screen();
-  const std::string linux = dir_ + "/linux";
-  ASSERT_EQ(std::system((std::string(ORBICAND_CONVERT_BIN) + " -q -3 -o " + linux + " " + dir_ + "/a.ies").c_str()),
-            0);
-  EXPECT_EQ(map, ReadFile(linux + "/a.hdr"));
+  // 20 columns of prompt and 60 characters fill the row; one more wraps.
+  s.Send(std::string(59, 'x') + "y" + "z");
+  ASSERT_TRUE(
+      s.WaitFor([&] { return s.FindRow("xxy") >= 0 && s.Row80(s.FindRow("xxy") + 1).substr(0, 1) == "z"; }, 30000))
+      << s.Screen();
+  const int row = s.FindRow("xxy");
+  s.Send("\x7f\x08");  // DEL and BS both erase
+  ASSERT_TRUE(s.WaitFor([&] { return s.Row80(row).back() == ' '; }, 30000)) << s.Screen();
+  EXPECT_EQ(s.Row80(row + 1).substr(0, 1), " ");
+  // The next key lands at the end of the first row again. (Wine draws the
+  // cursor itself a row lower until then, so its place is judged by the key.)
+  s.Send("!");
+  ASSERT_TRUE(s.WaitFor([&] { return s.Row80(row).back() == '!'; }, 30000)) << s.Screen();
+  s.Send("\r");
+  ASSERT_TRUE(s.WaitForText("xx!' PROGRAM END -----", 30000)) << s.Screen();
+  Acknowledge(s, 1);
   ExpectTerminalRestored(s);
 }
 
-TEST_F(WineConsole, EscapeInTheDialogIsError64AndAMissingNameIs53) {
+// Whatever a dialog leads to, the console takes keys again afterwards. (Wine
+// does not pass on to the terminal what the console shows between the
+// dialog and the next key, so what follows the dialog is judged by what the
+// program does: the file it writes, the box it shows, its exit status.)
+class WineDialog : public WineConsole {
+ protected:
+  std::string OpenDialog(PtySession& s) {
+    EXPECT_TRUE(Prompted(s));
+    s.Send("3\r");
+    const std::string dialog = WaitForWindow(kDialogTitle);
+    EXPECT_FALSE(dialog.empty()) << s.Screen();
+    return dialog;
+  }
+  // Waits for a file to be written (its bytes, "" on time out).
+  std::string WaitForFile(PtySession& s, const std::string& name) {
+    std::string bytes;
+    s.WaitFor([&] { return !(bytes = ReadFile(dir_ + "/" + name)).empty(); }, 30000);
+    return bytes;
+  }
+  void ExpectLinuxMap(const std::string& input, const std::string& map, const std::string& bytes) {
+    const std::string linux = dir_ + "/linux";
+    ASSERT_EQ(
+        std::system((std::string(ORBICAND_CONVERT_BIN) + " -q -3 -o " + linux + " " + dir_ + "/" + input).c_str()), 0);
+    EXPECT_EQ(bytes, ReadFile(linux + "/" + map));
+  }
+  // Back at the menu after a conversion: "0" quits through the closing box.
+  void Quit(PtySession& s) {
+    s.WaitFor([] { return false; }, kSettleMs);
+    s.Send("0\r");
+    Acknowledge(s, 0);
+  }
+};
+
+TEST_F(WineDialog, ATypedName) {
+  PtySession s = Start();
+  const std::string dialog = OpenDialog(s);
+  ASSERT_FALSE(dialog.empty());
+  Screenshot("open_dialog");
+  Type(dialog, "a.ies");
+  Keys(dialog, "Return");
+  const std::string map = WaitForFile(s, "a.hdr");
+  ASSERT_FALSE(map.empty()) << s.Screen();
+  ExpectLinuxMap("a.ies", "a.hdr", map);
+  Quit(s);
+  ExpectTerminalRestored(s);
+}
+
+TEST_F(WineDialog, AFileChosenInTheList) {
+  PtySession s = Start();
+  const std::string dialog = OpenDialog(s);
+  ASSERT_FALSE(dialog.empty());
+  // From the name field back to the list of files, down to the second one.
+  Keys(dialog, "shift+Tab Down Down");
+  Screenshot("dialog_list");
+  Keys(dialog, "Return");
+  const std::string map = WaitForFile(s, "b.hdr");
+  ASSERT_FALSE(map.empty()) << s.Screen();
+  ExpectLinuxMap("b.ies", "b.hdr", map);
+  Quit(s);
+}
+
+TEST_F(WineDialog, EscapeIsError64AndAMissingNameIs53) {
   struct Case {
-    const char* keys;  // typed into the dialog
-    const char* text;  // then the keys that end it
+    const char* typed;
+    const char* keys;
     int status;
   };
   for (const Case& c : {Case{"", "Escape", 64}, Case{"missing.ies", "Return", 53}}) {
     PtySession s = Start();
-    ASSERT_TRUE(Prompted(s));
-    s.Send("3\r");
-    const std::string dialog = WaitForWindow(kDialogTitle);
-    ASSERT_FALSE(dialog.empty()) << s.Screen();
-    if (*c.keys) Type(dialog, c.keys);
-    Keys(dialog, c.text);
+    const std::string dialog = OpenDialog(s);
+    ASSERT_FALSE(dialog.empty());
+    if (*c.typed) Type(dialog, c.typed);
+    Keys(dialog, c.keys);
+    // The error screen waits for a key; then the closing box, and the error number as the exit status.
+    s.WaitFor([] { return false; }, kSettleMs);
+    s.Send("\r");
     Acknowledge(s, c.status);
-    EXPECT_GE(s.FindRow(std::to_string(c.status)), 0) << s.Screen();
     ExpectTerminalRestored(s);
   }
 }
