@@ -464,6 +464,7 @@ void FillCard(const std::string& input, const ReadFile& read, const ConvertSetti
   card.thumbnail = link("_preview.png");
   card.preview = link("_preview.svg");
   card.polar = link("_polar.svg");
+  card.polarThumbnail = BuildPolarThumbnail(p.curves);
 }
 
 // The input as LM-63 text: an EULUMDAT file is read and written out as

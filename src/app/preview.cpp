@@ -70,7 +70,7 @@ Preview BuildPreview(const Lm63File& file, const Photometry& p, const std::strin
   };
   out.svg = BuildPreviewSvg(picture);
   if (withPng) {
-    const RgbImage both = SideBySide(planColours, viewColours);
+    const RgbImage both = Halved(SideBySide(planColours, viewColours));  // thumbnail size
     const EncodedMap png = EncodeRgbPng(both.width, both.height, both.rgb.data());
     if (!png.error.empty()) {
       out.error = png.error;

@@ -4,7 +4,8 @@
 //   <main>    one <article class="card"> per file, in input order, with
 //             data-name, data-flux, data-beam, data-efficacy for sorting:
 //             the preview thumbnail (a link to the full preview), the polar
-//             diagram, the figures, the warnings; a failed file's card says why
+//             diagram inline (a link to its own file), the figures, the
+//             warnings; a failed file's card says why
 //   <script>  sort and filter, from the controls and from ?sort=&filter=
 #include "image/catalog_html.h"
 
@@ -33,8 +34,8 @@ main{display:grid;grid-template-columns:repeat(auto-fill,minmax(330px,1fr));gap:
 .card h2{font-size:15px;margin:0 0 2px;overflow-wrap:anywhere}
 .card .maker{color:#555;margin-bottom:6px}
 .card .pictures{display:flex;gap:6px;align-items:flex-start}
-.card .pictures img.thumb{width:228px;height:95px;object-fit:cover;border-radius:3px}
-.card .pictures img.polar{width:84px;height:95px;object-fit:contain}
+.card .pictures img.thumb{width:210px;height:88px;object-fit:contain;border-radius:3px}
+.card .pictures svg.polar{width:88px;height:88px;flex:none}
 .card table{border-collapse:collapse;margin-top:6px;width:100%}
 .card td{padding:1px 4px}.card td:first-child{color:#666}
 .card ul.warnings{color:#a33;margin:6px 0 0;padding-left:18px}
@@ -92,8 +93,8 @@ std::string Card(const CatalogCard& c) {
        EscapeMarkup(c.catalogNumber) + "</div>\n";
   s += "<div class=\"pictures\"><a href=\"" + EscapeMarkup(c.preview) +
        "\"><img class=\"thumb\" loading=\"lazy\" src=\"" + EscapeMarkup(c.thumbnail) +
-       "\" alt=\"preview\"></a><a href=\"" + EscapeMarkup(c.polar) + "\"><img class=\"polar\" loading=\"lazy\" src=\"" +
-       EscapeMarkup(c.polar) + "\" alt=\"polar diagram\"></a></div>\n";
+       "\" alt=\"preview\"></a><a href=\"" + EscapeMarkup(c.polar) + "\" title=\"polar diagram\">" + c.polarThumbnail +
+       "</a></div>\n";
   s += "<table>" + Row("File", EscapeMarkup(c.fileName)) + Row("Format", EscapeMarkup(c.format)) +
        Row("Flux", Number(c.flux, 5) + " lm") + Row("Peak", Number(c.peak, 5) + " cd") +
        Row("Beam, field", Number(c.beam, 3) + "&deg;, " + Number(c.field, 3) + "&deg;") +

@@ -17,6 +17,7 @@ struct CatalogCard {
   double flux = 0, peak = 0, beam = 0, field = 0, efficacy = 0;
   std::vector<std::string> warnings;
   std::string thumbnail, preview, polar;  // links relative to the page
+  std::string polarThumbnail;             // an inline <svg> of the polar diagram
 };
 
 std::string BuildCatalogHtml(const std::vector<CatalogCard>& cards, const std::string& title);

@@ -181,4 +181,21 @@ std::string BuildPolarSvg(const PolarCurves& c, const std::string& caption, doub
   return s;
 }
 
+std::string BuildPolarThumbnail(const PolarCurves& c) {
+  // The diagram's rings and curves without text, to sit inline in a page.
+  const double plotted = PlottedMaximum(c);
+  const double top = plotted > 0 ? plotted : 1.0;
+  const double step = RingStep(top);
+  const int rings = std::max(1, static_cast<int>(std::ceil(top / step - 1e-9)));
+  const double outer = rings * step;
+  const double scale = kRadius / outer;
+  std::string s = "<svg class=\"polar\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" +
+                  Number(kCentreX - kRadius - 10) + " " + Number(kCentreY - kRadius - 10) + " " +
+                  Number(2 * kRadius + 20) + " " + Number(2 * kRadius + 20) + "\">\n" + Rings(rings, step, scale);
+  s += Curve(c.angles90, c.right90, c.left90, scale, outer, kPlane90Colour, "8 5");
+  if (c.hasPeakPlane) s += Curve(c.anglesPeak, c.rightPeak, c.leftPeak, scale, outer, kPeakPlaneColour, "2 4");
+  s += Curve(c.angles0, c.right0, c.left0, scale, outer, kPlane0Colour, nullptr);
+  return s + "</svg>\n";
+}
+
 }  // namespace orbicand

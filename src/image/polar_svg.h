@@ -23,6 +23,10 @@ std::string BuildPolarSvg(const PolarCurves& curves, const std::string& caption,
 // quarter of the maximum.
 double RingStep(double maximum);
 
+// The diagram's rings and curves alone, an <svg> element to sit inline in a
+// page (the catalogue's cards).
+std::string BuildPolarThumbnail(const PolarCurves& curves);
+
 // The largest finite value of the curves.
 double PlottedMaximum(const PolarCurves& curves);
 

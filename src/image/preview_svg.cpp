@@ -140,6 +140,24 @@ RgbImage SideBySide(const RgbImage& left, const RgbImage& right) {
   return out;
 }
 
+RgbImage Halved(const RgbImage& image) {
+  RgbImage out{image.width / 2, image.height / 2, {}};
+  out.rgb.reserve(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 3);
+  auto at = [&](int x, int y, int c) {
+    return static_cast<int>(
+        image.rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) *
+                      3 +
+                  static_cast<std::size_t>(c)]);
+  };
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        out.rgb.push_back(static_cast<unsigned char>((at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) +
+                                                      at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c) + 2) /
+                                                     4));
+  return out;
+}
+
 std::vector<double> IsoluxLevels(double maximum) {
   std::vector<double> levels;
   if (!(maximum > 0) || !std::isfinite(maximum)) return levels;

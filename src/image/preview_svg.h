@@ -25,6 +25,8 @@ RgbImage PlanColours(const PlanGrid& plan);
 RgbImage ViewColours(const View& view);
 // Both panels side by side (the plan left, the view right, tops aligned).
 RgbImage SideBySide(const RgbImage& left, const RgbImage& right);
+// Half the width and height, each pixel the mean of four (for thumbnails).
+RgbImage Halved(const RgbImage& image);
 
 // The isolux levels drawn on a plan: up to six values of 1, 2, 5 x 10^k
 // from the largest below the plan's maximum downwards.
