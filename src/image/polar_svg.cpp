@@ -142,14 +142,30 @@ std::string Degrees(double a) {
 
 }  // namespace
 
-std::string BuildPolarSvg(const PolarCurves& c, const std::string& caption, double peak) {
-  // Rings from the largest value drawn; without one, the rings for 1 cd.
+namespace {
+
+// Rings from the largest value drawn; without one, the rings for 1 cd.
+struct RingLayout {
+  int rings = 1;
+  double step = 1, outer = 1, scale = 1;
+};
+RingLayout LayoutOf(const PolarCurves& c) {
   const double plotted = PlottedMaximum(c);
   const double top = plotted > 0 ? plotted : 1.0;
-  const double step = RingStep(top);
-  const int rings = std::max(1, static_cast<int>(std::ceil(top / step - 1e-9)));
-  const double outer = rings * step;
-  const double scale = kRadius / outer;
+  RingLayout l;
+  l.step = RingStep(top);
+  l.rings = std::max(1, static_cast<int>(std::ceil(top / l.step - 1e-9)));
+  l.outer = l.rings * l.step;
+  l.scale = kRadius / l.outer;
+  return l;
+}
+
+}  // namespace
+
+std::string BuildPolarSvg(const PolarCurves& c, const std::string& caption, double peak) {
+  const RingLayout layout = LayoutOf(c);
+  const int rings = layout.rings;
+  const double step = layout.step, outer = layout.outer, scale = layout.scale;
 
   std::string s;
   s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -183,12 +199,9 @@ std::string BuildPolarSvg(const PolarCurves& c, const std::string& caption, doub
 
 std::string BuildPolarThumbnail(const PolarCurves& c) {
   // The diagram's rings and curves without text, to sit inline in a page.
-  const double plotted = PlottedMaximum(c);
-  const double top = plotted > 0 ? plotted : 1.0;
-  const double step = RingStep(top);
-  const int rings = std::max(1, static_cast<int>(std::ceil(top / step - 1e-9)));
-  const double outer = rings * step;
-  const double scale = kRadius / outer;
+  const RingLayout layout = LayoutOf(c);
+  const int rings = layout.rings;
+  const double step = layout.step, outer = layout.outer, scale = layout.scale;
   std::string s = "<svg class=\"polar\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" +
                   Number(kCentreX - kRadius - 10) + " " + Number(kCentreY - kRadius - 10) + " " +
                   Number(2 * kRadius + 20) + " " + Number(2 * kRadius + 20) + "\">\n" + Rings(rings, step, scale);
