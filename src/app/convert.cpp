@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -682,6 +683,16 @@ int RunConvert(const std::vector<std::string>& args, const ConvertIo& io) {
   // The catalogue: folders stand for the IES and LDT files in them.
   ConvertSettings catalog = s;
   catalog.inputs = CatalogInputs(s.inputs);
+  // Two inputs of one name (from two folders) would write the same pictures.
+  std::map<std::string, std::string> named;
+  for (const std::string& input : catalog.inputs) {
+    const std::string page = ConvertOutputName(input, "", s.outputDir);
+    if (const auto [at, fresh] = named.emplace(page, input); !fresh) {
+      io.err(std::string(kProgram) + ShowableName(at->second) + " and " + ShowableName(input) +
+             " would write the same pictures into the catalogue: give them different names");
+      return 2;
+    }
+  }
   catalog.quiet = true;  // one line for the page, not one per picture
   OrderedConversion conversion(catalog, io);
   const bool failed = conversion.Run();

@@ -101,6 +101,15 @@ class Catalogue(unittest.TestCase):
         names = [c["attrs"]["data-name"] for c in cards]
         self.assertEqual(names, sorted(names, key=str.lower))
 
+    def test_two_inputs_of_one_name_are_refused(self):
+        with tempfile.TemporaryDirectory() as other:
+            shutil.copy(os.path.join(IES, "erco_stella_1986.ies"), other)
+            out = os.path.join(self.work, "twice")
+            r = run(["--catalog", "-o", out, IES, other])
+            self.assertEqual(r.returncode, 2)
+            self.assertIn("would write the same pictures", r.stderr)
+            self.assertEqual(os.listdir(out) if os.path.exists(out) else [], [])
+
     def test_filter_hides_what_does_not_match(self):
         cards, errors = page("file://" + os.path.join(self.out, "index.html") + "?filter=ERCO")
         self.assertEqual(errors, [])
