@@ -441,11 +441,7 @@ void WritePreview(const std::string& input, const ReadFile& read, const ConvertS
 void FillCard(const std::string& input, const ReadFile& read, const ConvertSettings& s, CatalogCard& card) {
   const Lm63File& f = read.file;
   const Photometry& p = read.photometry;
-  auto keyword = [&](const char* name) {
-    for (const auto& [k, v] : f.keywords)
-      if (k == name) return ShowableText(v);
-    return std::string();
-  };
+  auto keyword = [&](const char* name) { return ShowableText(KeywordValue(f, name)); };
   auto link = [&](std::string_view ending) {
     return std::filesystem::path(ConvertOutputName(input, ending, s.outputDir)).filename().string();
   };

@@ -20,12 +20,6 @@ std::string Angles(const Spread& zero, const Spread& ninety, double Spread::*whi
   return Figure(zero.*which, " deg") + " (C0-180), " + Figure(ninety.*which, " deg") + " (C90-270)";
 }
 
-std::string Keyword(const Lm63File& f, const char* name) {
-  for (const auto& [k, v] : f.keywords)
-    if (k == name) return v;
-  return "";
-}
-
 }  // namespace
 
 Preview BuildPreview(const Lm63File& file, const Photometry& p, const std::string& fileName, double mount,
@@ -58,7 +52,7 @@ Preview BuildPreview(const Lm63File& file, const Photometry& p, const std::strin
   picture.planCaption = std::string(out.plan.ceiling ? "Ceiling " : "Floor ") + Figure(out.plan.distance, " m") +
                         (out.plan.ceiling ? " above" : " below") + ": " + out.plan.rule;
   picture.facts = {
-      {"Maker", ShowableText(Keyword(file, "MANUFAC"))},
+      {"Maker", ShowableText(KeywordValue(file, "MANUFAC"))},
       {"Luminous flux", Figure(p.flux, " lm", 5)},
       {"Peak intensity", Figure(p.peak, " cd", 5)},
       {"Beam angle (50 %)", Angles(p.plane0, p.plane90, &Spread::beam)},

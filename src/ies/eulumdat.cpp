@@ -354,12 +354,6 @@ bool Absolute(const LdtFile& f) {
   return std::any_of(f.lampSets.begin(), f.lampSets.end(), [](const LdtLampSet& s) { return s.count < 0; });
 }
 
-std::string Keyword(const Lm63File& f, std::string_view name) {
-  for (const auto& [k, v] : f.keywords)
-    if (k == name) return v;
-  return "";
-}
-
 }  // namespace
 
 Lm63File LdtToLm63(const LdtFile& ldt) {
@@ -522,9 +516,9 @@ std::vector<LdtLampSet> KeptLampSets(const Lm63File& f) {
     set.watts = *watts;
     sets.push_back(set);
   }
-  const std::vector<std::string> types = Parts(Keyword(f, "LAMP"), " + ");
-  const std::vector<std::string> colours = Parts(Keyword(f, "_LDT_COLOUR"), " | ");
-  const std::vector<std::string> rendering = Parts(Keyword(f, "_LDT_COLOUR_RENDERING"), " | ");
+  const std::vector<std::string> types = Parts(KeywordValue(f, "LAMP"), " + ");
+  const std::vector<std::string> colours = Parts(KeywordValue(f, "_LDT_COLOUR"), " | ");
+  const std::vector<std::string> rendering = Parts(KeywordValue(f, "_LDT_COLOUR_RENDERING"), " | ");
   for (std::size_t k = 0; k < sets.size(); ++k) {
     sets[k].type = k < types.size() ? types[k] : "";
     sets[k].colour = k < colours.size() ? colours[k] : "";
@@ -559,12 +553,11 @@ LdtFile Lm63ToLdt(const Lm63File& f, const LdtFigures& figures) {
   }
   const std::optional<Circle> circle = WholeCircle(f, ldt.error);
   if (!circle) return ldt;
-  for (const TextField& t : kTextFields) ldt.*t.field = Keyword(f, t.keyword);
-  if (ldt.company.empty()) ldt.company = Keyword(f, "MANUFAC");
+  for (const TextField& t : kTextFields) ldt.*t.field = KeywordValue(f, t.keyword);
   for (const NumberField& n : kNumberFields)
-    if (const auto v = ParseFigure(Keyword(f, n.keyword))) ldt.*n.field = *v;
+    if (const auto v = ParseFigure(KeywordValue(f, n.keyword))) ldt.*n.field = *v;
   ldt.isym = ChooseIsym(*circle);
-  const auto ityp = ParseFigure(Keyword(f, "_LDT_ITYP"));
+  const auto ityp = ParseFigure(KeywordValue(f, "_LDT_ITYP"));
   ldt.ityp = ityp && *ityp >= 0 && *ityp <= 3 ? static_cast<int>(*ityp) : (ldt.isym == 1 ? 1 : 3);
   ldt.mc = ldt.isym == 1 && circle->angles.size() == 1 ? 1 : static_cast<int>(circle->angles.size());
   ldt.cAngles = circle->angles;
@@ -579,7 +572,7 @@ LdtFile Lm63ToLdt(const Lm63File& f, const LdtFigures& figures) {
   ldt.areaLength = f.length * (f.unitsType == 1 ? 304.8 : 1000);
   ldt.areaWidth = f.width * (f.unitsType == 1 ? 304.8 : 1000);
   ldt.areaHeightC0 = f.height * (f.unitsType == 1 ? 304.8 : 1000);
-  if (Keyword(f, "_LDT_AREA_HEIGHT_C90").empty())
+  if (KeywordValue(f, "_LDT_AREA_HEIGHT_C90").empty())
     ldt.areaHeightC90 = ldt.areaHeightC180 = ldt.areaHeightC270 = ldt.areaHeightC0;
   ldt.conversionFactor = 1;
 
@@ -591,9 +584,9 @@ LdtFile Lm63ToLdt(const Lm63File& f, const LdtFigures& figures) {
     LdtLampSet set;
     set.count = absolute ? -1 : f.lamps;
     set.flux = absolute ? figures.flux : f.lamps * f.lumensPerLamp;  // absolute: the luminaire's flux
-    set.type = Keyword(f, "LAMP");
-    set.colour = Keyword(f, "_LDT_COLOUR");
-    set.colourRendering = Keyword(f, "_LDT_COLOUR_RENDERING");
+    set.type = KeywordValue(f, "LAMP");
+    set.colour = KeywordValue(f, "_LDT_COLOUR");
+    set.colourRendering = KeywordValue(f, "_LDT_COLOUR_RENDERING");
     set.watts = f.inputWatts;
     ldt.lampSets.push_back(set);
   }
@@ -601,7 +594,7 @@ LdtFile Lm63ToLdt(const Lm63File& f, const LdtFigures& figures) {
   for (const LdtLampSet& set : ldt.lampSets) lampFlux += set.flux;
   std::vector<double> ratios;
   for (std::size_t at = 0;;) {  // the direct ratios the file keeps, else none known
-    const std::string all = Keyword(f, "_LDT_DIRECT_RATIOS");
+    const std::string all = KeywordValue(f, "_LDT_DIRECT_RATIOS");
     if (at >= all.size()) break;
     const std::size_t space = std::min(all.find(' ', at), all.size());
     if (const auto v = ParseFigure(all.substr(at, space - at))) ratios.push_back(*v);
@@ -610,8 +603,8 @@ LdtFile Lm63ToLdt(const Lm63File& f, const LdtFigures& figures) {
   ldt.directRatios = ratios.size() == kDirectRatios ? ratios : std::vector<double>(kDirectRatios, 0.0);
 
   // Stated in the file when it came from EULUMDAT, else what the intensities give.
-  if (Keyword(f, "_LDT_LORL").empty()) ldt.lorl = lampFlux > 0 ? 100 * figures.flux / lampFlux : 100;
-  if (Keyword(f, "_LDT_DFF").empty()) ldt.dff = figures.flux > 0 ? 100 * figures.downwardFlux / figures.flux : 0;
+  if (KeywordValue(f, "_LDT_LORL").empty()) ldt.lorl = lampFlux > 0 ? 100 * figures.flux / lampFlux : 100;
+  if (KeywordValue(f, "_LDT_DFF").empty()) ldt.dff = figures.flux > 0 ? 100 * figures.downwardFlux / figures.flux : 0;
 
   // Intensities in cd/klm of the lamp flux.
   const double perKlm = lampFlux > 0 ? 1000 / lampFlux : 1;

@@ -296,6 +296,12 @@ void Check2019(Lm63File& f) {
 
 }  // namespace
 
+std::string KeywordValue(const Lm63File& file, std::string_view key) {
+  for (const auto& [k, v] : file.keywords)
+    if (k == key) return v;
+  return "";
+}
+
 bool IsLm63Of2019(const Lm63File& file) { return file.versionLine.find("LM-63-2019") != std::string::npos; }
 
 const char* FileGenerationTypeName(double value) {

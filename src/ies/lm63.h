@@ -44,6 +44,9 @@ struct Lm63File {
 
 Lm63File ReadLm63(std::string_view text);
 
+// The value of the first keyword line of that key ("" when there is none).
+std::string KeywordValue(const Lm63File& file, std::string_view key);
+
 // LM-63-2019 ("IES:LM-63-2019"): the number that was "future use" is the file
 // generation type; its name, or nullptr for a value the edition does not define.
 bool IsLm63Of2019(const Lm63File& file);
