@@ -29,7 +29,8 @@ tools/ensure-deps.sh --tests
 jobs=$(nproc)
 for variant in release sanitize; do
   dir=build/$variant
-  flags=(-DCMAKE_BUILD_TYPE=Release -DORBICAND_SANITIZE=OFF -DORBICAND_WERROR=ON)
+  # The Python module is built for Debian's interpreter (its NumPy, OpenImageIO and Blender).
+  flags=(-DCMAKE_BUILD_TYPE=Release -DORBICAND_SANITIZE=OFF -DORBICAND_WERROR=ON -DPython_EXECUTABLE=/usr/bin/python3)
   [[ $variant == sanitize ]] && flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBICAND_SANITIZE=ON -DORBICAND_BENCH=OFF -DORBICAND_WERROR=ON)
   echo "== $variant build" >&2
   cmake -S . -B "$dir" -G Ninja "${flags[@]}" >/dev/null

@@ -13,6 +13,11 @@ if [[ "${1:-}" == "--tests" ]]; then
   # Independent readers for the written maps, a terminal emulator library, and
   # hyperfine for the benchmark scripts.
   needed+=(libtiff-tools openimageio-tools libvterm-dev python3 chromium hyperfine)
+  # The Python module (pybind11), built and installed with pip for Debian's
+  # Python, whose NumPy and OpenImageIO read its maps back; Blender, whose
+  # renderer the add-on's lights are checked in.
+  needed+=(pybind11-dev python3-dev python3-numpy python3-openimageio python3-venv python3-pip python3-setuptools
+           python3-wheel blender)
 fi
 
 missing=()

@@ -9,9 +9,11 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include "app/driver.h"
 #include "app/identity.h"
+#include "app/luminaire.h"
 #include "app/pass.h"
 #include "app/preview.h"
 #include "app/report.h"
@@ -29,7 +31,6 @@ namespace {
 
 constexpr std::string_view kProgram = "orbicand-convert: ";
 constexpr std::size_t kKindCount = std::size(kMapKinds);
-constexpr double kUndefinedGeneration = 1.00001;  // LM-63-2019's file generation type "undefined"
 
 // The value of --output-dir, from "--output-dir=DIR" or the next argument.
 bool TakeOutputDir(const std::vector<std::string>& args, std::size_t& i, ParseResult& r) {
@@ -283,29 +284,11 @@ class FileReport {
   FileOutcome outcome_;
 };
 
-// The strict reader's view of the file, for the report, the plot and the light maps.
-struct ReadFile {
-  Lm63File file;
-  Photometry photometry;
-  std::optional<LdtFile> ldt;  // the file as it was read, when it is EULUMDAT
-  LdtComparison comparison;
-};
-
 // --info and --plot.
-void ReportAndPlot(const std::string& input, const ReadFile& read, const ConvertSettings& s, FileReport& report) {
+void ReportAndPlot(const std::string& input, const Luminaire& read, const ConvertSettings& s, FileReport& report) {
   const Lm63File& file = read.file;
   const Photometry& photometry = read.photometry;
-  if (s.info && !read.ldt)
-    report.Say(s.json ? JsonReport(input, file, photometry) : TextReport(input, file, photometry));
-  if (s.info && read.ldt) {
-    if (s.json) {
-      std::string json = JsonReport(input, file, photometry);
-      json.pop_back();
-      report.Say(json + ",\"ldt\":" + LdtJson(*read.ldt, read.comparison) + "}");
-    } else {
-      report.Say(TextReport(input, file, photometry) + LdtTextReport(*read.ldt, read.comparison));
-    }
-  }
+  if (s.info) report.Say(s.json ? LuminaireJson(input, read) : LuminaireText(input, read));
   if (!s.plot) return;
   const std::string output = ConvertOutputName(input, "_polar.svg", s.outputDir);
   if (!photometry.valid) {
@@ -321,7 +304,7 @@ void ReportAndPlot(const std::string& input, const ReadFile& read, const Convert
 }
 
 // --map: every light map of the file, each written as soon as it is made.
-void WriteLightMaps(const std::string& input, const ReadFile& read, const ConvertSettings& s, unsigned workers,
+void WriteLightMaps(const std::string& input, const Luminaire& read, const ConvertSettings& s, unsigned workers,
                     FileReport& report) {
   const LightMapOutcome outcome = BuildLightMaps(read.file, read.photometry, s.lightMaps,
                                                  std::filesystem::path(input).filename().string(), workers);
@@ -368,12 +351,9 @@ void WriteMaps(const std::string& input, const Intensities& intensities, Build b
   }
 }
 
-// `sharers`: how many files are converted at once, each held to its share of
-// the available memory so that together they fail with 7 rather than exhaust it.
-// `workers`: the threads that share one map's rows (the cores the files leave).
 // --to-ies and --to-ldt: the file in the other format (or its own, rewritten).
-void WriteConversions(const std::string& input, const std::string& iesText, const ReadFile& read,
-                      const ConvertSettings& s, FileReport& report) {
+void WriteConversions(const std::string& input, const Luminaire& read, const ConvertSettings& s,
+                      FileReport& report) {
   auto write = [&](std::string_view ending, const std::string& bytes, const char* what) {
     const std::string output = ConvertOutputName(input, ending, s.outputDir);
     if (const FileError e = WriteOutputFile(output, input, bytes, {}))
@@ -381,42 +361,19 @@ void WriteConversions(const std::string& input, const std::string& iesText, cons
     else if (!s.quiet)
       report.Say("Created " + ShowableName(output) + " as " + what + ".");
   };
-  auto refuse = [&](const std::string& why) {
-    report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(why));
-  };
-  if (s.toIes) {
-    const Lm63File& f = read.file;
-    if (!read.ldt && f.hasTilt && !f.hasTiltTable && f.tilt != "NONE")
-      refuse("TILT=" + f.tilt + " names a file, which LM-63-2019 no longer allows: not converted");
-    else if (!f.complete)
-      refuse("no complete candela table to convert");
-    else if (read.ldt)
-      write(".ies", iesText, "LM-63-2019 file");
-    else {
-      // An earlier edition's "future use" number says nothing of how the file was made.
-      Lm63File rewritten = f;
-      if (!IsLm63Of2019(f)) rewritten.futureUse = kUndefinedGeneration;
-      write(".ies", WriteLm63(rewritten), "LM-63-2019 file");
-    }
-  }
-  if (s.toLdt) {
-    if (read.ldt) {
-      write(".ldt", WriteLdt(*read.ldt), "EULUMDAT file");
-      return;
-    }
-    LdtFigures figures;
-    figures.flux = read.photometry.flux;
-    figures.downwardFlux = FluxWithinCone(MakeDistribution(read.file), 90);
-    const LdtFile ldt = Lm63ToLdt(read.file, figures);
-    if (!ldt.error.empty())
-      refuse("cannot be written as EULUMDAT: " + ldt.error);
+  for (const auto& [wanted, convert, ending, what] :
+       {std::tuple{s.toIes, &ToIes, ".ies", "LM-63-2019 file"}, std::tuple{s.toLdt, &ToLdt, ".ldt", "EULUMDAT file"}}) {
+    if (!wanted) continue;
+    const Conversion c = convert(read);
+    if (!c.error.empty())
+      report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(c.error));
     else
-      write(".ldt", WriteLdt(ldt), "EULUMDAT file");
+      write(ending, c.bytes, what);
   }
 }
 
 // --preview and the catalogue's card.
-void WritePreview(const std::string& input, const ReadFile& read, const ConvertSettings& s, FileReport& report) {
+void WritePreview(const std::string& input, const Luminaire& read, const ConvertSettings& s, FileReport& report) {
   const Preview preview =
       BuildPreview(read.file, read.photometry, std::filesystem::path(input).filename().string(), s.mount, s.previewPng);
   if (!preview.error.empty()) {
@@ -438,7 +395,7 @@ void WritePreview(const std::string& input, const ReadFile& read, const ConvertS
   }
 }
 
-void FillCard(const std::string& input, const ReadFile& read, const ConvertSettings& s, CatalogCard& card) {
+void FillCard(const std::string& input, const Luminaire& read, const ConvertSettings& s, CatalogCard& card) {
   const Lm63File& f = read.file;
   const Photometry& p = read.photometry;
   auto keyword = [&](const char* name) { return ShowableText(KeywordValue(f, name)); };
@@ -464,30 +421,6 @@ void FillCard(const std::string& input, const ReadFile& read, const ConvertSetti
   card.polarThumbnail = BuildPolarThumbnail(p.curves);
 }
 
-// The input as LM-63 text: an EULUMDAT file is read and written out as
-// LM-63-2019, which every capability then reads as it reads an IES file.
-struct Input {
-  std::string iesText;
-  std::optional<LdtFile> ldt;
-  std::string error;
-};
-Input PrepareInput(std::string text, const ConvertSettings& s) {
-  Input in;
-  const bool ldt = s.inputFormat.empty() ? LooksLikeLdt(text) : s.inputFormat == "ldt";
-  if (!ldt) {
-    in.iesText = std::move(text);
-    return in;
-  }
-  LdtFile file = ReadLdt(text);
-  if (!file.error.empty()) {
-    in.error = "EULUMDAT " + file.error;
-    return in;
-  }
-  in.iesText = WriteLm63(LdtToLm63(file));
-  in.ldt = std::move(file);
-  return in;
-}
-
 // `sharers`: how many files are converted at once, each held to its share of
 // the available memory so that together they fail with 7 rather than exhaust it.
 // `workers`: the threads that share one map's rows (the cores the files leave).
@@ -505,28 +438,18 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
     failCard("error " + std::to_string(e.number) + ": " + ShowableName(e.cause));
     return report.Take();
   }
-  const Input prepared = PrepareInput(std::move(raw), s);
-  if (!prepared.error.empty()) {
-    report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(prepared.error));
-    failCard(ShowableName(prepared.error));
+  Luminaire read = PrepareLuminaire(std::move(raw), s.inputFormat);
+  if (!read.error.empty()) {
+    report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(read.error));
+    failCard(ShowableName(read.error));
     return report.Take();
   }
-  const std::string& text = prepared.iesText;
+  const std::string& text = read.iesText;
   if (s.info || s.plot || !s.lightMaps.projections.empty() || s.toIes || s.toLdt || s.preview) {
-    ReadFile read;
-    read.file = ReadLm63(text);
-    read.photometry = ComputePhotometry(read.file);
-    if (prepared.ldt) {
-      read.ldt = prepared.ldt;
-      read.comparison = CompareLdt(*read.ldt, read.photometry, FluxWithinCone(MakeDistribution(read.file), 90));
-      read.file.versionLine = "EULUMDAT";
-      read.file.warnings = read.ldt->warnings;
-      read.file.warnings.insert(read.file.warnings.end(), read.comparison.warnings.begin(),
-                                read.comparison.warnings.end());
-    }
+    ReadLuminaire(read);
     if (s.info || s.plot) ReportAndPlot(input, read, s, report);
     if (!s.lightMaps.projections.empty()) WriteLightMaps(input, read, s, workers, report);
-    if (s.toIes || s.toLdt) WriteConversions(input, text, read, s, report);
+    if (s.toIes || s.toLdt) WriteConversions(input, read, s, report);
     if (s.preview) WritePreview(input, read, s, report);
     if (s.catalog) {
       if (!read.photometry.valid)

@@ -271,36 +271,48 @@ std::string_view ProjectionName(Projection projection) {
 std::string_view FrameName(Frame frame) { return frame == Frame::kYUp ? "y-up" : "z-up"; }
 std::string_view ExtensionOf(LightMapFormat format) { return RowOf(format).extension; }
 
+ScaledMap BakeScaledMap(const Distribution& d, const Photometry& photometry, const LightMapSettings& s,
+                        const ProjectionRequest& request, unsigned workers) {
+  ScaledMap out;
+  if (d.Empty() || !photometry.valid) {
+    out.error = "no complete candela table for a light map";
+    return out;
+  }
+  out.scale = ScaleOf(s);
+  out.factor = FactorFor(out.scale, d, photometry, out.error);
+  MapGeometry& g = out.geometry;
+  g.projection = request.projection;
+  g.size = s.size;
+  g.frame = s.frame;
+  g.rotation = s.rotation;
+  if (s.size == 0) g.size = g.projection == Projection::kLatLong ? kDefaultLatLongSize : kDefaultSize;
+  if (g.projection == Projection::kSpot) g.spotAngle = SpotAngle(request, photometry, out.error);
+  if (!out.error.empty()) return out;
+
+  out.map = BakeLightMap(d, g, workers);
+  out.flux = IntegratedFlux(out.map.values, g, workers);
+  for (float& v : out.map.values) v = static_cast<float>(v / out.factor);
+  return out;
+}
+
 LightMapOutcome BuildLightMaps(const Lm63File& file, const Photometry& photometry, const LightMapSettings& s,
                                const std::string& sourceName, unsigned workers) {
   LightMapOutcome outcome;
   const Distribution d = MakeDistribution(file);
-  if (d.Empty() || !photometry.valid) {
-    outcome.error = "no complete candela table for a light map";
-    return outcome;
-  }
-  const ScaleMode scale = ScaleOf(s);
-  const double factor = FactorFor(scale, d, photometry, outcome.error);
-  if (!outcome.error.empty()) return outcome;
   const FormatRow& format = RowOf(s.format);
 
   for (const ProjectionRequest& request : s.projections) {
-    MapGeometry g;
-    g.projection = request.projection;
-    g.size = s.size;
-    g.frame = s.frame;
-    g.rotation = s.rotation;
-    if (s.size == 0) g.size = g.projection == Projection::kLatLong ? kDefaultLatLongSize : kDefaultSize;
-    if (g.projection == Projection::kSpot) g.spotAngle = SpotAngle(request, photometry, outcome.error);
-    if (!outcome.error.empty()) return outcome;
-
-    LightMap map = BakeLightMap(d, g, workers);
-    const double flux = IntegratedFlux(map.values, g, workers);
-    float largest = 0;
-    for (float& v : map.values) {
-      v = static_cast<float>(v / factor);
-      largest = std::max(largest, v);
+    ScaledMap scaled = BakeScaledMap(d, photometry, s, request, workers);
+    if (!scaled.error.empty()) {
+      outcome.error = scaled.error;
+      return outcome;
     }
+    const MapGeometry& g = scaled.geometry;
+    const LightMap& map = scaled.map;
+    const double factor = scaled.factor, flux = scaled.flux;
+    const ScaleMode scale = scaled.scale;
+    const float largest =
+        map.values.empty() ? 0.0f : *std::max_element(map.values.begin(), map.values.end());
     if (largest > format.largest) {
       outcome.error = "the brightest pixel (" + Figure(largest, 6) + ") is more than --format " +
                       std::string(format.name) + " holds (" + Figure(format.largest, 6) +

@@ -46,6 +46,19 @@ std::string_view ProjectionName(Projection projection);
 std::string_view FrameName(Frame frame);
 std::string_view ExtensionOf(LightMapFormat format);
 
+// One projection of the request baked and scaled: the pixels its file holds
+// (candela / factor), or the reason there are none.
+struct ScaledMap {
+  std::string error;
+  MapGeometry geometry;
+  LightMap map;
+  ScaleMode scale = ScaleMode::kCandela;
+  double factor = 1;  // candela per unit
+  double flux = 0;    // lumens the map integrates to, in candela
+};
+ScaledMap BakeScaledMap(const Distribution& d, const Photometry& photometry, const LightMapSettings& s,
+                        const ProjectionRequest& request, unsigned workers);
+
 // One file to write.
 struct LightMapFile {
   std::string ending;  // "_latlong.exr", "_cube_px.png", ...
