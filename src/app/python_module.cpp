@@ -176,8 +176,8 @@ class PyLuminaire {
     return written;
   }
 
-  void ToIesFile(const std::filesystem::path& path) const { WriteConversion(path.string(), ToIes(l_)); }
-  void ToLdtFile(const std::filesystem::path& path) const { WriteConversion(path.string(), ToLdt(l_)); }
+  py::object ToIesFile(const py::object& path) const { return WriteConversion(path, ToIes(l_)); }
+  py::object ToLdtFile(const py::object& path) const { return WriteConversion(path, ToLdt(l_)); }
 
   std::string Repr() const {
     return "<orbicand.Luminaire " + Json(TextToUtf8(name_)) + ": " + Version() + ", type " + PhotometricType() + ", " +
@@ -229,9 +229,12 @@ class PyLuminaire {
     if (const FileError e = WriteOutputFile(out, path_, bytes, {})) FailFile(out, e);
   }
 
-  void WriteConversion(const std::string& path, const Conversion& c) const {
+  // The file's bytes when no path is given, else None once they are written.
+  py::object WriteConversion(const py::object& path, const Conversion& c) const {
     if (!c.error.empty()) Fail(c.error);
-    Write(path, c.bytes);
+    if (path.is_none()) return py::bytes(c.bytes);
+    Write(path.cast<std::filesystem::path>().string(), c.bytes);
+    return py::none();
   }
 
   std::string name_;  // as given: the path, or the name given for bytes
@@ -341,9 +344,12 @@ PYBIND11_MODULE(orbicand, m) {
            "Writes the light map file orbicand-convert --map writes. format: exr, exr32, png, png8, hdr\n"
            "or tif ('' to tell by the path's extension); scale: '' for the format's default. With\n"
            "cube_faces, six files PATH_px ... PATH_nz.")
-      .def("to_ies", &PyLuminaire::ToIesFile, py::arg("path"), "Writes the luminaire as an LM-63-2019 file.")
-      .def("to_ldt", &PyLuminaire::ToLdtFile, py::arg("path"),
-           "Writes the luminaire as an EULUMDAT file (type C photometry only).")
+      .def("to_ies", &PyLuminaire::ToIesFile, py::arg("path") = py::none(),
+           "to_ies(path=None) -> bytes or None\n\nThe luminaire as an LM-63-2019 file, written to path, or its "
+           "bytes returned when no path is given.")
+      .def("to_ldt", &PyLuminaire::ToLdtFile, py::arg("path") = py::none(),
+           "to_ldt(path=None) -> bytes or None\n\nThe luminaire as an EULUMDAT file (type C photometry only), "
+           "written to path, or its bytes returned when no path is given.")
       .def("__repr__", &PyLuminaire::Repr);
 
   m.def("read", &Read, py::arg("source"), py::kw_only(), py::arg("format") = "", py::arg("name") = "",

@@ -108,9 +108,10 @@ class MapsTest(unittest.TestCase):
                     lum = orbicand.read(source)
                     lum.to_ies(pathlib.Path(tmp, "py.ies"))
                     lum.to_ldt(pathlib.Path(tmp, "py.ldt"))
-                    for ext in ("ies", "ldt"):
-                        self.assertEqual(pathlib.Path(tmp, f"py.{ext}").read_bytes(),
-                                         pathlib.Path(tmp, "cli", f"in.{ext}").read_bytes())
+                    for ext, made in (("ies", lum.to_ies()), ("ldt", lum.to_ldt())):
+                        cli = pathlib.Path(tmp, "cli", f"in.{ext}").read_bytes()
+                        self.assertEqual(pathlib.Path(tmp, f"py.{ext}").read_bytes(), cli)
+                        self.assertEqual(made, cli)
 
     def test_the_gil_is_released_while_baking(self):
         # With a long switch interval a thread that held the GIL would keep it
