@@ -12,6 +12,7 @@
 
 int main(int argc, char** argv) {
   using namespace orbicand;
+  ReuseFreedMemory();
   std::vector<std::string> args(argv + 1, argv + argc);
   const bool progressShown = ErrorOutputIsTerminal();
   bool progressLine = false;

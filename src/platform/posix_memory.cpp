@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -25,6 +26,16 @@ std::uint64_t AvailableMemoryBytes() {
       static_cast<std::uint64_t>(limit.rlim_cur) < available)
     available = static_cast<std::uint64_t>(limit.rlim_cur);
   return available;
+}
+
+void ReuseFreedMemory() {
+  // Buffers below the threshold come from the heap, not from a mapping of
+  // their own that is unmapped when they are freed; the heap keeps what is
+  // freed until it exceeds the trim threshold.
+  constexpr int kLargestHeapBuffer = 32 << 20;  // glibc's upper limit on 64-bit systems
+  constexpr int kKeptFreeMemory = 256 << 20;
+  mallopt(M_MMAP_THRESHOLD, kLargestHeapBuffer);
+  mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
 }
 
 }  // namespace orbicand

@@ -18,4 +18,7 @@ std::uint64_t AvailableMemoryBytes() {
   return std::min<std::uint64_t>(status.ullAvailPhys + status.ullAvailPageFile / 2, status.ullAvailVirtual);
 }
 
+// The Windows heap keeps freed blocks for reuse already.
+void ReuseFreedMemory() {}
+
 }  // namespace orbicand

@@ -119,6 +119,12 @@ GreyLevels::GreyLevels(float maximum, bool gamma) : maximum_(maximum), gamma_(ga
     steps_[static_cast<std::size_t>(level) - 1] = lo;
     floor = lo;
   }
+  std::size_t level = 0;
+  for (std::size_t b = 0; b < buckets_.size(); ++b) {
+    const auto first = static_cast<std::uint32_t>(b << kBucketShift);
+    while (level < 255 && steps_[level] <= first) ++level;
+    buckets_[b] = static_cast<std::uint8_t>(level);
+  }
 }
 
 namespace {

@@ -55,11 +55,10 @@ class GreyLevels {
   std::uint8_t operator()(float v) const {
     const auto bits = std::bit_cast<std::uint32_t>(v);
     if (bits >= kInfinityBits) return GreyLevel(v, maximum_, gamma_);  // the sign bit, infinity, NaN
-    // How many steps begin at or below the value: a search over 255 entries
-    // in eight halvings.
-    std::size_t level = 0;
-    for (std::size_t half = 128; half > 0; half /= 2)
-      if (steps_[level + half - 1] <= bits) level += half;
+    // The level where the value's bucket begins, then the steps that begin
+    // within the bucket at or below the value (rarely more than one).
+    std::size_t level = buckets_[bits >> kBucketShift];
+    while (level < 255 && steps_[level] <= bits) ++level;
     return static_cast<std::uint8_t>(level);
   }
 
@@ -72,6 +71,10 @@ class GreyLevels {
   float maximum_;
   bool gamma_;
   std::array<std::uint32_t, 255> steps_{};
+  // Buckets of 2^16 consecutive bit patterns (under 1 % of a value each):
+  // the level of each bucket's first value.
+  static constexpr int kBucketShift = 16;
+  std::array<std::uint8_t, (kInfinityBits >> kBucketShift)> buckets_{};
 };
 
 // 2.71828 / maximum in single precision.
