@@ -15,9 +15,9 @@ if [[ "${1:-}" == "--tests" ]]; then
   needed+=(libtiff-tools openimageio-tools libvterm-dev python3 chromium hyperfine)
   # The Python module (pybind11), built and installed with pip for Debian's
   # Python, whose NumPy and OpenImageIO read its maps back; Blender, whose
-  # renderer the add-on's lights are checked in.
+  # renderer the add-on's lights are checked in (and its panel, on Xvfb).
   needed+=(pybind11-dev python3-dev python3-numpy python3-openimageio python3-venv python3-pip python3-setuptools
-           python3-wheel blender)
+           python3-wheel blender xvfb)
 fi
 
 missing=()

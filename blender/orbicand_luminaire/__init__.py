@@ -79,18 +79,18 @@ def key_figures(lum):
 
 def polar_pixels(lum, size=POLAR_SIZE):
     """The polar candela diagram as RGBA rows, bottom row first (Blender's order): rings at
-    quarters of the peak, the C0-C180 pair in red, the C90-C270 pair in blue, the
-    photometric axis pointing down."""
+    quarters of the peak, the C0-C180 pair in red, the C90-C270 pair in blue (and the pair
+    through the peak in green when it lies in neither), the photometric axis pointing down."""
     image = np.ones((size, size, 4), dtype=np.float32)
     image[:, :, :3] = 0.97
     centre = (size - 1) / 2.0
     radius = size * 0.46
 
-    def plot(x, y, colour):
+    def plot(x, y, colour, width=2):
         col = np.clip(np.rint(centre + x), 0, size - 1).astype(int)
         row = np.clip(np.rint(centre - y), 0, size - 1).astype(int)  # top-down rows
-        for dr in (0, 1):
-            for dc in (0, 1):
+        for dr in range(width):
+            for dc in range(width):
                 image[np.clip(row + dr, 0, size - 1), np.clip(col + dc, 0, size - 1), :3] = colour
 
     t = np.linspace(0, 2 * math.pi, 720)
@@ -101,14 +101,17 @@ def polar_pixels(lum, size=POLAR_SIZE):
     plot(0 * line, line, (0.78, 0.78, 0.78))
     curves = lum.polar_curves()
     peak = max(lum.report()["photometry"]["peakCandela"], 1e-30)
-    for pair, colour in (("0", (0.8, 0.1, 0.1)), ("90", (0.1, 0.25, 0.8))):
+    pairs = [("0", (0.8, 0.1, 0.1)), ("90", (0.1, 0.25, 0.8))]
+    if "peakPlane" in curves:  # the pair through the peak, when it lies in neither
+        pairs.append(("Peak", (0.1, 0.6, 0.2)))
+    for pair, colour in pairs:
         angles = np.radians(curves["angles" + pair])
         if len(angles) < 2:
             continue
         fine = np.linspace(angles[0], angles[-1], 2000)
         for side, sign in (("right", 1), ("left", -1)):
             r = radius * np.interp(fine, angles, curves[side + pair]) / peak
-            plot(sign * r * np.sin(fine), -r * np.cos(fine), colour)
+            plot(sign * r * np.sin(fine), -r * np.cos(fine), colour, width=4)
     return image[::-1].copy()
 
 
@@ -277,7 +280,8 @@ class DATA_PT_orbicand_luminaire(bpy.types.Panel):
         column.label(text="File: " + shown(figures["source"]))
         column.label(text=f"Flux: {figures['flux']:.5g} lm")
         column.label(text=f"Peak: {figures['peak']:.5g} cd")
-        column.label(text=f"Beam angle: {figures['beam']:.4g}\u00b0   Field angle: {figures['field']:.4g}\u00b0")
+        column.label(text=f"Beam angle: {figures['beam']:.4g}\u00b0")
+        column.label(text=f"Field angle: {figures['field']:.4g}\u00b0")
         efficacy = figures["efficacy"]
         column.label(text=f"Efficacy: {efficacy:.4g} lm/W" if efficacy > 0 else "Efficacy: not given")
         image = bpy.data.images.get(figures["polar"])

@@ -125,6 +125,12 @@ class PyLuminaire {
     d["angles90"] = Array(c.angles90);
     d["right90"] = Array(c.right90);
     d["left90"] = Array(c.left90);
+    if (c.hasPeakPlane) {
+      d["peakPlane"] = c.peakPlane;
+      d["anglesPeak"] = Array(c.anglesPeak);
+      d["rightPeak"] = Array(c.rightPeak);
+      d["leftPeak"] = Array(c.leftPeak);
+    }
     return d;
   }
 
@@ -325,7 +331,9 @@ PYBIND11_MODULE(orbicand, m) {
       .def("polar_svg", &PyLuminaire::PolarSvg, "The polar candela diagram (orbicand-convert --plot) as SVG text.")
       .def("polar_curves", &PyLuminaire::PolarCurves,
            "The polar diagram's curves: angles from the axis and candela on either side, for the "
-           "C0-C180 pair (angles0, right0, left0) and the C90-C270 pair (angles90, right90, left90).")
+           "C0-C180 pair (angles0, right0, left0) and the C90-C270 pair (angles90, right90, left90); "
+           "when the peak lies in neither, also the pair through it (peakPlane, anglesPeak, rightPeak, "
+           "leftPeak).")
       .def("bake", &PyLuminaire::Bake, py::arg("projection") = "latlong", py::arg("size") = 0, py::kw_only(),
            py::arg("frame") = "y-up", py::arg("rotate") = 0.0, py::arg("scale") = "candela",
            "bake(projection='latlong', size=0, *, frame='y-up', rotate=0.0, scale='candela') -> (pixels, factor)\n"
