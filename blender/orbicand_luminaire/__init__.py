@@ -65,9 +65,9 @@ def luminaire_name(lum, path):
     return shown(os.path.splitext(os.path.basename(path))[0])
 
 
-def key_figures(lum):
+def key_figures(report):
     """The report's key figures, as the panel shows them."""
-    p = lum.report()["photometry"]
+    p = report["photometry"]
     return {
         "flux": p["flux"],
         "peak": p["peakCandela"],
@@ -77,7 +77,7 @@ def key_figures(lum):
     }
 
 
-def polar_pixels(lum, size=POLAR_SIZE):
+def polar_pixels(curves, peak, size=POLAR_SIZE):
     """The polar candela diagram as RGBA rows, bottom row first (Blender's order): rings at
     quarters of the peak, the C0-C180 pair in red, the C90-C270 pair in blue (and the pair
     through the peak in green when it lies in neither), the photometric axis pointing down."""
@@ -99,8 +99,7 @@ def polar_pixels(lum, size=POLAR_SIZE):
     line = np.linspace(-radius, radius, 400)
     plot(line, 0 * line, (0.78, 0.78, 0.78))
     plot(0 * line, line, (0.78, 0.78, 0.78))
-    curves = lum.polar_curves()
-    peak = max(lum.report()["photometry"]["peakCandela"], 1e-30)
+    peak = max(peak, 1e-30)
     pairs = [("0", (0.8, 0.1, 0.1)), ("90", (0.1, 0.25, 0.8))]
     if "peakPlane" in curves:  # the pair through the peak, when it lies in neither
         pairs.append(("Peak", (0.1, 0.6, 0.2)))
@@ -115,9 +114,9 @@ def polar_pixels(lum, size=POLAR_SIZE):
     return image[::-1].copy()
 
 
-def polar_image(lum, name):
+def polar_image(lum, report, name):
     image = bpy.data.images.new(name + " polar", POLAR_SIZE, POLAR_SIZE, alpha=True)
-    image.pixels.foreach_set(polar_pixels(lum).ravel())
+    image.pixels.foreach_set(polar_pixels(lum.polar_curves(), report["photometry"]["peakCandela"]).ravel())
     image.pack()
     return image
 
@@ -146,7 +145,7 @@ def map_image(lum, name, size):
     return image
 
 
-def build_nodes(light, lum, path, setup, map_size):
+def build_nodes(light, lum, report, path, setup, map_size):
     tree = light.node_tree
     tree.nodes.clear()
     nodes, links = tree.nodes, tree.links
@@ -173,7 +172,7 @@ def build_nodes(light, lum, path, setup, map_size):
         ies.ies = text
         # Cycles multiplies by the ballast factor and the number after it; the
         # file's candela (times its multiplier) is what the figures and the map give.
-        header = lum.report()["header"]
+        header = report["header"]
         extra = header["ballastFactor"] * header["futureUse"]
         ies.inputs["Strength"].default_value = 1.0 / extra if extra > 0 else 1.0
         links.new(turned.outputs["Vector"], ies.inputs["Vector"])
@@ -220,9 +219,10 @@ def add_light(context, lum, path, setup="MAP", map_size=1024):
     light.energy = 1.0  # W; the node strength carries the candela
     light.shadow_soft_size = 0.0  # a point, as photometry measures it
     light.use_nodes = True
-    build_nodes(light, lum, path, setup, map_size)
-    light["orbicand"] = dict(key_figures(lum), source=os.path.basename(path), setup=setup,
-                             polar=polar_image(lum, name).name)
+    report = lum.report()
+    build_nodes(light, lum, report, path, setup, map_size)
+    light["orbicand"] = dict(key_figures(report), source=os.path.basename(path), setup=setup,
+                             polar=polar_image(lum, report, name).name)
     obj = bpy.data.objects.new(name, light)
     obj.location = context.scene.cursor.location
     context.collection.objects.link(obj)
