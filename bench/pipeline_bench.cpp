@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/pass.h"
-#include "ies/photometric_record.h"
-#include "ies/token_stream.h"
+#include "classic/pass.h"
+#include "classic/photometric_record.h"
+#include "classic/token_stream.h"
 
 namespace orbicand {
 namespace {

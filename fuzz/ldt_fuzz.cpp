@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ies/eulumdat.h"
-#include "ies/lm63.h"
+#include "formats/eulumdat.h"
+#include "formats/lm63.h"
 
 using namespace orbicand;
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/identity.h"
-#include "app/pass.h"
-#include "image/hdr_writer.h"
+#include "classic/identity.h"
+#include "classic/pass.h"
+#include "classic/hdr_writer.h"
 
 using namespace orbicand;
 

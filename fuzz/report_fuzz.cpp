@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/light_maps.h"
-#include "app/report.h"
-#include "ies/lm63.h"
-#include "image/polar_svg.h"
-#include "profile/photometry.h"
+#include "converter/light_maps.h"
+#include "documents/report.h"
+#include "formats/lm63.h"
+#include "documents/polar_svg.h"
+#include "photometry/figures.h"
 
 using namespace orbicand;
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ies/token_stream.h"
+#include "classic/token_stream.h"
 
 using namespace orbicand;
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes src/ies/powers_of_ten.cpp: 10^n for n = 0..4932, each the exact
+"""Writes src/classic/powers_of_ten.cpp: 10^n for n = 0..4932, each the exact
 integer rounded once (to nearest, ties to even) to the 64-bit significand of
 the x87 extended format, as hexadecimal long double literals.
 
-Usage: tools/gen_powers_of_ten.py > src/ies/powers_of_ten.cpp
+Usage: tools/gen_powers_of_ten.py > src/classic/powers_of_ten.cpp
 """
 
 LAST = 4932  # 10^4933 is beyond the extended format's largest finite value

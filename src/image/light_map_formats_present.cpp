@@ -1,8 +1,0 @@
-#include "image/light_map_file.h"
-
-namespace orbicand {
-
-// This build links OpenEXR, libpng and libtiff.
-bool CanWrite(LightMapFormat) { return true; }
-
-}  // namespace orbicand

@@ -1,0 +1,182 @@
+#include "converter/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "classic/pass.h"
+#include "support/test_support.h"
+
+namespace orbicand {
+namespace {
+
+// The options as the menu keys that name them.
+std::vector<std::string> MenuKeys(const std::vector<MapOption>& options) {
+  std::vector<std::string> keys;
+  for (const MapOption o : options) keys.emplace_back(KindOf(o).menuKey);
+  return keys;
+}
+
+TEST(ConvertArguments, Parsing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> options;
+    std::string dir;
+    bool usageError;
+  };
+  const Case cases[] = {
+      {{"a.ies"}, {"1", "2", "3", "4", "5"}, "", false},
+      {{"-3", "a.ies"}, {"3"}, "", false},
+      {{"--hdr", "--gobo", "a.ies", "b.ies"}, {"1", "3"}, "", false},
+      {{"--all", "-5", "a.ies"}, {"1", "2", "3", "4", "5"}, "", false},
+      {{"--float", "--output-dir", "out", "a.ies"}, {"5"}, "out", false},
+      {{"--map", "cube", "--format", "hdr", "a.ies"}, {}, "", false},  // light maps alone
+      {{"--map=cube", "--format=hdr", "-2", "a.ies"}, {"2"}, "", false},
+      {{"--output-dir=out", "-4", "a.ies"}, {"4"}, "out", false},
+      {{"--", "-3"}, {"1", "2", "3", "4", "5"}, "", false},
+      {{"-3"}, {}, "", true},
+      {{"--bogus", "a.ies"}, {}, "", true},
+      {{"a.ies", "--output-dir"}, {}, "", true},
+  };
+  for (const auto& c : cases) {
+    const ParseResult r = ParseConvertArguments(c.args);
+    EXPECT_EQ(!r.error.empty(), c.usageError) << c.args[0];
+    if (c.usageError) continue;
+    EXPECT_EQ(MenuKeys(r.settings.options), c.options) << c.args[0];
+    EXPECT_EQ(r.settings.outputDir, c.dir) << c.args[0];
+  }
+}
+
+TEST(ConvertArguments, LightMapOptions) {
+  if (!CanWrite(LightMapFormat::kPng8)) GTEST_SKIP() << "this build writes Radiance light maps only";
+  const ParseResult r = ParseConvertArguments(
+      {"--map", "latlong,spot:35.5,profile", "--format=png8", "--frame", "z-up", "--rotate", "-90", "a.ies"});
+  ASSERT_EQ(r.error, "");
+  const LightMapSettings& s = r.settings.lightMaps;
+  ASSERT_EQ(s.projections.size(), 3u);
+  EXPECT_EQ(s.projections[1].projection, Projection::kSpot);
+  EXPECT_EQ(s.projections[1].spotAngle, 35.5);
+  EXPECT_EQ(s.projections[0].spotAngle, 0);  // the field angle, when the file is read
+  EXPECT_EQ(s.size, 0);                      // 512, latlong 1024
+  EXPECT_EQ(s.format, LightMapFormat::kPng8);
+  EXPECT_EQ(ScaleOf(s), ScaleMode::kPeak);  // what a PNG can hold
+  EXPECT_EQ(s.frame, Frame::kZUp);
+  EXPECT_EQ(s.rotation, -90);
+  EXPECT_EQ(ScaleOf(ParseConvertArguments({"--map", "cube", "a.ies"}).settings.lightMaps), ScaleMode::kCandela);
+  EXPECT_NE(ParseConvertArguments({"--json", "a.ies"}).error, "");
+  EXPECT_EQ(ParseConvertArguments({"--json", "--map", "cube", "a.ies"}).error, "");
+}
+
+// The default sizes, and what a written map's report says, from a small file.
+TEST(ConvertLightMaps, DefaultSizesAndReport) {
+  if (!CanWrite(LightMapFormat::kExrHalf)) GTEST_SKIP() << "this build writes Radiance light maps only";
+  TempFolder folder;
+  const std::string input = folder.Path("lamp.IES");
+  WriteFile(input, "IESNA:LM-63-2002\nTILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 10\n0 90 180\n0\n100 50 0\n");
+  std::vector<std::string> out, err;
+  ConvertIo io;
+  io.out = [&](const std::string& line) { out.push_back(line); };
+  io.err = [&](const std::string& line) { err.push_back(line); };
+  ASSERT_EQ(RunConvert({"--json", "--map", "latlong,cube", input}, io), 0) << (err.empty() ? "" : err[0]);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_NE(out[0].find("\"map\":\"" + folder.Path("lamp_latlong.exr") + "\""), std::string::npos) << out[0];
+  EXPECT_NE(out[0].find("\"width\":1024,\"height\":512"), std::string::npos) << out[0];
+  EXPECT_NE(out[1].find("\"width\":512,\"height\":3072"), std::string::npos) << out[1];
+  EXPECT_NE(out[1].find("\"scale\":\"candela\",\"candelaPerUnit\":1,"), std::string::npos) << out[1];
+}
+
+TEST(ConvertArguments, OutputNames) {
+  struct Case {
+    const char* input;
+    const char* ending;
+    const char* dir;
+    std::string output;
+  };
+  // A folder and a name are joined by the platform's separator.
+  const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  const Case cases[] = {
+      {"lamp.ies", ".tif", "", "lamp.tif"},
+      {"dir/LAMP.IES", "_CA.hdr", "", "dir/LAMP_CA.hdr"},
+      {"dir/lamp.Ies", "_32.tif", "", "dir/lamp_32.tif"},
+      {"dir/lamp", ".hdr", "", "dir/lamp.hdr"},
+      {"a.txt", ".hdr", "", "a.txt.hdr"},
+      {"dir/lamp.ies", ".tif", "out", "out" + separator + "lamp.tif"},
+      {"lamp.ies", ".tif", "out/", "out/lamp.tif"},
+#ifdef _WIN32
+      {"C:\\lamps\\a.ies", ".tif", "out", "out\\a.tif"},
+      {"C:\\lamps\\a.ies", ".hdr", "D:\\maps\\", "D:\\maps\\a.hdr"},
+#endif
+  };
+  for (const auto& c : cases) EXPECT_EQ(ConvertOutputName(c.input, c.ending, c.dir), c.output) << c.input;
+}
+
+TEST(ConvertRun, WritesWhatThePassBuildsAndReportsFailuresInOrder) {
+  const TempFolder folder("orbicand-convert");
+  const std::string dir = folder.Name();
+  const std::string lamp = "TILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 10\n0 45 90\n0\n100 50 10\n";
+  std::ofstream(dir + "/a.ies") << lamp;
+  std::ofstream(dir + "/bad.ies") << "TILT=NONE\n1 1 1 -3 1 1 1 0 0 0 1 1 1\n";
+  std::ofstream(dir + "/c.IES") << lamp;
+
+  std::vector<std::string> out, err;
+  ConvertIo io;
+  io.out = [&](const std::string& l) { out.push_back(l); };
+  io.err = [&](const std::string& l) { err.push_back(l); };
+  const LocalDateTime now{2026, 1, 2, 3, 4, 5};
+  io.clock = [&] { return now; };
+  io.availableMemory = [] { return kPlenty; };
+  io.threads = 2;
+  const int code =
+      RunConvert({"-3", "--gobo", dir + "/a.ies", dir + "/missing.ies", dir + "/bad.ies", dir + "/c.IES"}, io);
+  EXPECT_EQ(code, 1);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0], "Created " + dir + "/a.tif as 8-bit greyscale Gobo/Mask.");
+  EXPECT_EQ(out[1], "Created " + dir + "/a.hdr as 96-bit HDRI.");
+  EXPECT_EQ(out[3], "Created " + dir + "/c.hdr as 96-bit HDRI.");
+  ASSERT_EQ(err.size(), 2u);
+  EXPECT_EQ(err[0], "orbicand-convert: " + dir + "/missing.ies: error 53: the input file does not exist");
+  EXPECT_NE(err[1].find("bad.ies: error 9:"), std::string::npos);
+
+  std::ostringstream bytes;
+  {
+    std::ifstream in(dir + "/a.hdr", std::ios::binary);  // closed before the folder is removed
+    bytes << in.rdbuf();
+  }
+  const PassImages images = ComputePass(lamp, "3", now, kPlenty);
+  EXPECT_EQ(bytes.str(), images.hdrHeader + images.hdrScanlines);
+
+  EXPECT_EQ(RunConvert({"--bogus"}, io), 2);
+  EXPECT_EQ(RunConvert({"--help"}, io), 0);
+  // A control byte in a name is shown escaped.
+  err.clear();
+  RunConvert({dir + "/\x1b[2Jx.ies"}, io);
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_NE(err[0].find("\\x1b[2Jx.ies"), std::string::npos);
+  EXPECT_EQ(err[0].find('\x1b'), std::string::npos);
+}
+
+TEST(ConvertRun, FilesConvertedAtOnceShareTheMemory) {
+  // Two million vertical angles: a full-sphere pass holds about 34 MB.
+  const TempFolder folder("orbicand-convert");
+  const std::string lamp = "TILT=NONE\n1 1 1 2000000 3 1 1 0 0 0 1 1 1 0 90 180\n";
+  WriteFile(folder.Path("a.ies"), lamp);
+  WriteFile(folder.Path("b.ies"), lamp);
+  std::vector<std::string> err;
+  ConvertIo io;
+  io.out = [](const std::string&) {};
+  io.err = [&](const std::string& l) { err.push_back(l); };
+  io.availableMemory = [] { return std::uint64_t{48} << 20; };
+  io.threads = 2;
+  // Alone, a file fits; two at once each get half and fail with 7 rather
+  // than exhaust the memory together.
+  EXPECT_EQ(RunConvert({"--all-planes", "-5", folder.Path("a.ies")}, io), 0);
+  EXPECT_EQ(RunConvert({"--all-planes", "-5", folder.Path("a.ies"), folder.Path("b.ies")}, io), 1);
+  ASSERT_EQ(err.size(), 2u);
+  for (const std::string& line : err) EXPECT_NE(line.find(": error 7:"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace orbicand

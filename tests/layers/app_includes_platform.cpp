@@ -1,3 +1,0 @@
-// Downward: compiles.
-#include "image/tiff_writer.h"
-#include "platform/clock.h"

@@ -1,0 +1,3 @@
+// Downward: compiles.
+#include "common/errors.h"
+#include "luminaire/symmetry.h"

@@ -1,0 +1,2 @@
+// Documents are text from values: no clock, no files. Must not compile.
+#include "platform/clock.h"

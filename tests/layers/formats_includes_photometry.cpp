@@ -1,0 +1,2 @@
+// Upward: readers and writers compute nothing. Must not compile.
+#include "photometry/figures.h"

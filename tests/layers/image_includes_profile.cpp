@@ -1,3 +1,0 @@
-// Downward: compiles.
-#include "common/errors.h"
-#include "profile/profile.h"

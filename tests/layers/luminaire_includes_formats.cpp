@@ -1,0 +1,2 @@
+// Upward: the model knows no file format. Must not compile.
+#include "formats/lm63.h"

@@ -1,0 +1,2 @@
+// Upward: projections know no file format. Must not compile.
+#include "encode/encode.h"

@@ -1,2 +1,0 @@
-// Sideways into the programs: must not compile.
-#include "app/console.h"

@@ -1,0 +1,2 @@
+// Upward: must not compile.
+#include "console/console.h"

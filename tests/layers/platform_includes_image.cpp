@@ -1,2 +1,0 @@
-// Sideways: must not compile.
-#include "image/raster.h"

@@ -1,2 +1,0 @@
-// Upward: must not compile.
-#include "image/raster.h"
