@@ -65,25 +65,132 @@ Direction Rotated(const Direction& w, double degrees) {
   return {w.x * c + w.y * s, -w.x * s + w.y * c, w.z};
 }
 
+// Octahedral maps of type C light in the y-up frame. The square's pole axis
+// is then the luminaire's vertical, so on the square ([-1, 1]^2, u and v) the
+// rings of equal gamma are the diamonds |u| + |v| = rho, and these run along
+// the pixels' diagonals: every sub-sample of every pixel sits on one of a
+// few rings (rho a multiple of the sub-sample pitch). Where a ring of cells
+// crosses an angle of the table (a kink of the intensity in gamma) the error
+// of reading each cell at its centre is the same all round the ring, where
+// in the other projections rings cross the cells at every offset and such
+// errors cancel. About a narrow beam a few such rings hold all the light, so
+// its flux would be off by about 1 %, and by as much at every size whose
+// sub-samples fall on the same lattice. So a cell that crosses a ring of the
+// table's angles, or an axis of the square (where |u| + |v| folds), is
+// integrated across the rings, exactly in gamma at its own C; all other
+// cells are read at their centres.
+
+// The vertical angle on the diamond rho: 0 at the centre (the zenith), 1 the
+// equator, 2 at the corners (the nadir). pbrt-v4's mapping, z = +-(1 - r^2).
+double GammaOfRho(double rho) {
+  const double r = rho <= 1 ? rho : 2 - rho;
+  const double z = std::copysign(1 - r * r, 1 - rho);
+  return std::acos(std::clamp(-z, -1.0, 1.0)) / kDegree;
+}
+double RhoOfGamma(double gamma) {
+  const double z = -std::cos(gamma * kDegree);
+  return z >= 0 ? std::sqrt(1 - z) : 2 - std::sqrt(1 + z);
+}
+
+// One map's sampling: the distribution, the geometry and, for the octahedral
+// y-up type C maps only, the diamonds of the table's vertical angles.
+struct Sampler {
+  const Distribution& d;
+  const MapGeometry& g;
+  std::vector<double> angleRings;  // rho of each vertical angle, ascending
+};
+
+Sampler MakeSampler(const Distribution& d, const MapGeometry& g) {
+  Sampler s{d, g, {}};
+  if (g.projection == Projection::kOctahedral && g.frame == Frame::kYUp && d.type == PhotometricType::kC) {
+    for (const double v : d.vertical) s.angleRings.push_back(RhoOfGamma(v));
+    std::sort(s.angleRings.begin(), s.angleRings.end());
+  }
+  return s;
+}
+
+double IntensityAt(const Sampler& s, const ImagePoint& p) {
+  const MapGeometry& g = s.g;
+  return IntensityToward(
+      s.d, g.projection == Projection::kSpot ? Rotated(p.direction, g.rotation) : ToLuminaire(g, p.direction));
+}
+
+// The mean intensity over the rectangle [u0, u1] x [v0, v1] of the square,
+// within one quadrant, across the rings at the C of its centre. Over the
+// rectangle rho = |u| + |v| is spread as the sum of two uniform variables (a
+// trapezoid); between the breaks (the trapezoid's corners, the table's
+// angles, the equator, where z changes branch) the integrand is smooth, and
+// two-point Gauss-Legendre takes each piece.
+double AcrossRings(const Sampler& s, double u0, double u1, double v0, double v1) {
+  constexpr double kGaussNode = 0.57735026918962576;  // 1 / sqrt(3)
+  const double n = s.g.size;
+  const Direction w =
+      ToLuminaire(s.g, PointOfImage(s.g, ((u0 + u1) / 2 + 1) * n / 2, ((v0 + v1) / 2 + 1) * n / 2).direction);
+  const double c = (w.x == 0 && w.y == 0) ? 0.0 : std::atan2(w.y, w.x) / kDegree;
+  const double au = std::min(std::fabs(u0), std::fabs(u1)), wu = std::fabs(u1 - u0);
+  const double av = std::min(std::fabs(v0), std::fabs(v1)), wv = std::fabs(v1 - v0);
+  const double lo = au + av, hi = lo + wu + wv, flat = std::min(wu, wv);
+  auto density = [&](double rho) { return std::min({rho - lo, flat, hi - rho}) / (wu * wv); };
+  std::vector<double> breaks = {lo, lo + flat, hi - flat, hi};
+  if (lo < 1 && 1 < hi) breaks.push_back(1);
+  for (auto k = std::upper_bound(s.angleRings.begin(), s.angleRings.end(), lo);
+       k != s.angleRings.end() && *k < hi; ++k)
+    breaks.push_back(*k);
+  std::sort(breaks.begin(), breaks.end());
+  double sum = 0;
+  for (std::size_t k = 0; k + 1 < breaks.size(); ++k) {
+    const double half = (breaks[k + 1] - breaks[k]) / 2, middle = (breaks[k + 1] + breaks[k]) / 2;
+    if (!(half > 0)) continue;
+    for (const double rho : {middle - half * kGaussNode, middle + half * kGaussNode})
+      sum += half * density(rho) * IntensityAtAngles(s.d, GammaOfRho(rho), c);
+  }
+  return sum;
+}
+
+// The mean intensity over the square cell of side `side` (pixels) about image
+// point (x, y), whose centre is p: the intensity at p, or, where the cell
+// crosses a ring of the table's angles or an axis, the mean across the rings.
+double CellMean(const Sampler& s, const ImagePoint& p, double x, double y, double side) {
+  if (s.angleRings.empty()) return IntensityAt(s, p);
+  const double n = s.g.size;
+  const double u0 = 2 * (x - side / 2) / n - 1, u1 = 2 * (x + side / 2) / n - 1;
+  const double v0 = 2 * (y - side / 2) / n - 1, v1 = 2 * (y + side / 2) / n - 1;
+  const bool crossesAxis = (u0 < 0 && u1 > 0) || (v0 < 0 && v1 > 0);
+  auto nearest = [](double a, double b) { return a < 0 && b > 0 ? 0.0 : std::min(std::fabs(a), std::fabs(b)); };
+  const double lo = nearest(u0, u1) + nearest(v0, v1);
+  const double hi = std::max(std::fabs(u0), std::fabs(u1)) + std::max(std::fabs(v0), std::fabs(v1));
+  const auto ring = std::upper_bound(s.angleRings.begin(), s.angleRings.end(), lo);
+  const bool crossesAngle = ring != s.angleRings.end() && *ring < hi;
+  if (!crossesAngle && !crossesAxis) return IntensityAt(s, p);
+  // The cell cut at the axes into rectangles, each within one quadrant.
+  const double us[] = {u0, std::clamp(0.0, u0, u1), u1}, vs[] = {v0, std::clamp(0.0, v0, v1), v1};
+  double sum = 0;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      const double area = (us[i + 1] - us[i]) * (vs[j + 1] - vs[j]);
+      if (area > 0) sum += area * AcrossRings(s, us[i], us[i + 1], vs[j], vs[j + 1]);
+    }
+  return sum / ((u1 - u0) * (v1 - v0));
+}
+
 // The mean over a pixel of the intensity, weighted by solid angle, from n x n
 // sub-samples at the centres of equal parts of the pixel.
-double PixelMean(const Distribution& d, const MapGeometry& g, int column, int row) {
+double PixelMean(const Sampler& s, int column, int row) {
+  const Distribution& d = s.d;
+  const MapGeometry& g = s.g;
   const ImagePoint centre = PointOfImage(g, column + 0.5, row + 0.5);
   const double extent = std::sqrt(centre.density) / kDegree;  // the pixel's size, degrees
   const double wanted = std::ceil(2 * extent / std::max(d.finestStep, 1e-3));
   const int n = wanted >= kMaxSubsamples   ? kMaxSubsamples
                 : wanted >= kMinSubsamples ? static_cast<int>(wanted)
                                            : kMinSubsamples;
-  auto intensity = [&](const ImagePoint& p) {
-    return IntensityToward(
-        d, g.projection == Projection::kSpot ? Rotated(p.direction, g.rotation) : ToLuminaire(g, p.direction));
-  };
-  if (n == 1) return intensity(centre);
+  if (n == 1) return CellMean(s, centre, column + 0.5, row + 0.5, 1);
   double weighted = 0, weights = 0;
   for (int j = 0; j < n; ++j)
     for (int i = 0; i < n; ++i) {
-      const ImagePoint p = PointOfImage(g, column + (i + 0.5) / n, row + (j + 0.5) / n);
-      weighted += intensity(p) * p.density;
+      const double x = column + (i + 0.5) / n, y = row + (j + 0.5) / n;
+      const ImagePoint p = PointOfImage(g, x, y);
+      weighted += CellMean(s, p, x, y, 1.0 / n) * p.density;
       weights += p.density;
     }
   return weights > 0 ? weighted / weights : 0;
@@ -287,11 +394,12 @@ LightMap BakeLightMap(const Distribution& d, const MapGeometry& g, unsigned work
   } else if (g.projection == Projection::kLatLong && d.type == PhotometricType::kC) {
     BakeLatLongExactly(d, g, workers, map);
   } else {
+    const Sampler sampler = MakeSampler(d, g);
     ForEachRows(map.height, workers, [&](int, int begin, int end) {
       for (int y = begin; y < end; ++y)
         for (int x = 0; x < map.width; ++x)
           map.values[static_cast<std::size_t>(y) * static_cast<std::size_t>(map.width) + static_cast<std::size_t>(x)] =
-              static_cast<float>(PixelMean(d, g, x, y));
+              static_cast<float>(PixelMean(sampler, x, y));
     });
   }
   return map;

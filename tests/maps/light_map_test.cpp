@@ -95,23 +95,57 @@ TEST(LightMap, DistributionIntegratesToTheReportedFlux) {
   }
 }
 
-// Every sample, every projection that covers the sphere, at a coarse and a
-// fine size: the map's flux is the report's (1 % at 64, 0.2 % at 512).
+// A generated file: a beam 1.9 degrees across (half the peak at 0.95) aimed
+// at the nadir, or turned up to the zenith, on the 1-degree steps of many
+// spotlight files.
+Lm63File NarrowBeam(bool upward) {
+  std::ostringstream s;
+  s << "TILT=NONE\n1 1000 1 181 1 1 2 0 0 0\n1 1 50\n";
+  for (int k = 0; k <= 180; ++k) s << k << " ";
+  s << "\n0\n";
+  for (int k = 0; k <= 180; ++k) s << 50000 * std::max(0.0, 1 - (upward ? 180 - k : k) / 1.9) << " ";
+  s << "\n";
+  return ReadLm63(s.str());
+}
+
+// Every sample and two narrow beams, every projection that covers the
+// sphere, at a coarse and a fine size: the map's flux is the report's (1 % at
+// 64, 0.2 % at 512). The narrow beams in the y-up frame at 512 as well, where
+// the octahedral square's rings of equal gamma follow its pixels' diagonals.
 TEST(LightMap, MapsIntegrateToTheReportedFlux) {
-  for (const std::string& path : SampleFiles()) {
-    const Lm63File file = ReadLm63(ReadFile(path));
-    const double flux = ComputePhotometry(file).flux;
-    const Distribution d = MakeDistribution(file);
+  struct Luminaire {
+    std::string name;
+    Lm63File file;
+    bool narrow;
+  };
+  std::vector<Luminaire> luminaires;
+  for (const std::string& path : SampleFiles()) luminaires.push_back({path, ReadLm63(ReadFile(path)), false});
+  luminaires.push_back({"narrow beam down", NarrowBeam(false), true});
+  luminaires.push_back({"narrow beam up", NarrowBeam(true), true});
+  struct Setting {
+    int size;
+    double tolerance;
+    Frame frame;
+    double rotation;
+    bool narrowOnly;
+  };
+  constexpr Setting kSettings[] = {
+      {64, 0.01, Frame::kYUp, 0, false}, {512, 0.002, Frame::kZUp, 33, false}, {512, 0.002, Frame::kYUp, 0, true}};
+  for (const Luminaire& l : luminaires) {
+    const double flux = ComputePhotometry(l.file).flux;
+    const Distribution d = MakeDistribution(l.file);
     for (const Projection projection : {Projection::kLatLong, Projection::kCube, Projection::kOctahedral})
-      for (const auto& [size, tolerance] : {std::pair{64, 0.01}, std::pair{512, 0.002}}) {
+      for (const Setting& setting : kSettings) {
+        if (setting.narrowOnly && !l.narrow) continue;
         MapGeometry g;
         g.projection = projection;
-        g.size = size;
-        g.frame = size == 64 ? Frame::kYUp : Frame::kZUp;
-        g.rotation = size == 64 ? 0 : 33;
+        g.size = setting.size;
+        g.frame = setting.frame;
+        g.rotation = setting.rotation;
         const LightMap map = BakeLightMap(d, g, Cores());
-        EXPECT_NEAR(MapFlux(map, g), flux, flux * tolerance)
-            << path << " projection " << static_cast<int>(projection) << " size " << size;
+        EXPECT_NEAR(MapFlux(map, g), flux, flux * setting.tolerance)
+            << l.name << " projection " << static_cast<int>(projection) << " size " << setting.size << " frame "
+            << static_cast<int>(setting.frame);
         EXPECT_NEAR(IntegratedFlux(map.values, g), MapFlux(map, g), flux * 1e-9);
       }
   }
