@@ -27,16 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string svg = BuildPolarSvg(ComputePolarCurves(file), LuminaireName(file, "fuzz"), p.peak);
     if (svg.find("</svg>") == std::string::npos) std::abort();
     // A light map, small, of the projection, format and scale the first bytes choose.
-    constexpr LightMapFormat kFormats[] = {LightMapFormat::kExrHalf, LightMapFormat::kExrFloat, LightMapFormat::kPng16,
-                                           LightMapFormat::kPng8, LightMapFormat::kHdr, LightMapFormat::kTiff};
-    LightMapSettings s;
+    const auto formats = LightMapFormats();
+    LightMapRequest s;
     constexpr Projection kProjections[] = {Projection::kLatLong, Projection::kCube, Projection::kOctahedral,
                                            Projection::kSpot, Projection::kProfile};
     s.projections = {{kProjections[size > 2 ? data[2] % 5 : 0], 0}};
     s.size = 8;
-    s.format = kFormats[size > 0 ? data[0] % 6 : 0];
+    s.format = formats[size > 0 ? data[0] % formats.size() : 0].name;
     s.scale = size > 1 ? static_cast<ScaleMode>(data[1] % 4) : ScaleMode::kCandela;
-    if (CheckLightMapSettings(s).empty()) {
+    if (CheckLightMapRequest(s).empty()) {
       const LightMapOutcome maps = BuildLightMaps(file, p, s, "fuzz.ies", 1);
       for (const LightMapFile& m : maps.files)
         if (m.bytes.empty()) std::abort();

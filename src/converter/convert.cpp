@@ -162,7 +162,7 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
   if (r.settings.inputs.empty())
     r.error = "no IES or LDT file given";
   else if (anyLightMapOption)
-    r.error = CheckLightMapSettings(r.settings.lightMaps);
+    r.error = CheckLightMapRequest(r.settings.lightMaps);
   if (r.error.empty() && r.settings.json && !r.settings.info && r.settings.lightMaps.projections.empty() &&
       !r.settings.preview)
     r.error = "--json goes with --info, --map or --preview";

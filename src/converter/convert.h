@@ -25,7 +25,7 @@ struct ConvertSettings {
   bool info = false;           // the photometric report on stdout
   bool json = false;           // ... as one JSON object per file
   bool plot = false;           // NAME_polar.svg
-  LightMapSettings lightMaps;  // --map and its options
+  LightMapRequest lightMaps;   // --map and its options
   std::string inputFormat;     // "ies" or "ldt"; empty: by each file's content
   bool toIes = false;          // NAME.ies, LM-63-2019
   bool toLdt = false;          // NAME.ldt, EULUMDAT

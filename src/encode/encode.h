@@ -1,6 +1,7 @@
 // Light map files: one grey float image and what it means, encoded in the
-// format asked for. Each format has its own small writer; the formats a build
-// lacks the library for say so instead of writing.
+// format asked for. Each format has its own small writer, reached through the
+// table of formats (formats.h); the formats a build lacks the library for say
+// so instead of writing.
 #pragma once
 
 #include <string>
@@ -11,7 +12,6 @@
 
 namespace orbicand {
 
-enum class LightMapFormat { kExrHalf, kExrFloat, kPng16, kPng8, kHdr, kTiff };
 enum class EnvmapKind { kNone, kLatLong, kCube };
 
 // Row-major grey values, top row first.
@@ -49,7 +49,9 @@ EncodedMap EncodeFloatTiff(const FloatImage& image, const MapLabel& label);
 // An 8-bit RGB picture (previews), sRGB.
 EncodedMap EncodeRgbPng(int width, int height, const unsigned char* rgb);
 
-// Whether this build can write the format (the library is there).
-bool CanWrite(LightMapFormat format);
+// Whether this build links OpenEXR, libpng and libtiff (set by
+// light_map_formats_present.cpp or light_map_formats_absent.cpp); without
+// them the writers above but Radiance's say so instead of writing.
+extern const bool kImageLibrariesLinked;
 
 }  // namespace orbicand

@@ -12,7 +12,7 @@ EncodedMap Lacking(const char* library) {
 
 }  // namespace
 
-bool CanWrite(LightMapFormat format) { return format == LightMapFormat::kHdr; }
+const bool kImageLibrariesLinked = false;
 
 EncodedMap EncodeExr(const FloatImage&, const MapLabel&, bool, unsigned) { return Lacking("OpenEXR"); }
 EncodedMap EncodePng(const FloatImage&, const MapLabel&, int) { return Lacking("PNG"); }

@@ -2,7 +2,7 @@
 
 namespace orbicand {
 
-// This build links OpenEXR, libpng and libtiff.
-bool CanWrite(LightMapFormat) { return true; }
+// This build links OpenEXR, libpng and libtiff: their writers are the real ones.
+const bool kImageLibrariesLinked = true;
 
 }  // namespace orbicand

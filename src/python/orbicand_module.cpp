@@ -136,11 +136,11 @@ class PyLuminaire {
 
   py::tuple Bake(const std::string& projection, int size, const std::string& frame, double rotate,
                  const std::string& scale) const {
-    const LightMapSettings s = Settings(projection, size, "", frame, rotate, scale, false);
+    const LightMapRequest r = Request(projection, size, "", frame, rotate, scale, false);
     ScaledMap scaled;
     {
       py::gil_scoped_release unlocked;
-      scaled = BakeScaledMap(MakeDistribution(l_.file), l_.photometry, s, s.projections.front(), Cores());
+      scaled = BakeScaledMap(MakeDistribution(l_.file), l_.photometry, r, r.projections.front(), ScaleOf(r), Cores());
     }
     if (!scaled.error.empty()) Fail(scaled.error);
     py::array_t<float> a({static_cast<py::ssize_t>(scaled.map.height), static_cast<py::ssize_t>(scaled.map.width)});
@@ -153,19 +153,20 @@ class PyLuminaire {
                                     const std::string& scale, bool cubeFaces) const {
     const std::string path = target.string();
     const std::string extension = target.extension().string();
-    // The extension's format: its name is the extension a format's files take.
-    const std::string byExtension = FormatOfExtension(extension);
-    const std::string chosen = format.empty() ? byExtension : format;
-    if (chosen.empty())
+    // Without format=, the format the extension names.
+    const LightMapFormat* byExtension = LightMapFormatOfExtension(extension);
+    if (format.empty() && !byExtension)
       throw LuminaireError("cannot tell the format from " + ShowableName(path) + ": give format=");
-    const LightMapSettings s = Settings(projection, size, chosen, frame, rotate, scale, cubeFaces);
-    if (byExtension != ExtensionOf(s.format))
-      throw LuminaireError(ShowableName(path) + ": format " + chosen + " writes ." + std::string(ExtensionOf(s.format)) +
-                           " files");
+    const std::string asked = !format.empty() ? format : std::string(byExtension->name);
+    const LightMapRequest r = Request(projection, size, asked, frame, rotate, scale, cubeFaces);
+    const LightMapFormat& chosen = FormatOf(r);
+    if (!byExtension || byExtension->extension != chosen.extension)
+      throw LuminaireError(ShowableName(path) + ": format " + std::string(chosen.name) + " writes ." +
+                           std::string(chosen.extension) + " files");
     LightMapOutcome outcome;
     {
       py::gil_scoped_release unlocked;
-      outcome = BuildLightMaps(l_.file, l_.photometry, s, SourceName(), Cores());
+      outcome = BuildLightMaps(l_.file, l_.photometry, r, SourceName(), Cores());
     }
     if (!outcome.error.empty()) Fail(outcome.error);
     std::vector<std::string> written;
@@ -198,37 +199,26 @@ class PyLuminaire {
 
   std::string SourceName() const { return std::filesystem::path(name_).filename().string(); }
 
-  static std::string FormatOfExtension(std::string extension) {
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == ".exr") return "exr";
-    if (extension == ".png") return "png";
-    if (extension == ".hdr") return "hdr";
-    if (extension == ".tif" || extension == ".tiff") return "tif";
-    return "";
-  }
-
-  // The light map options, read as the command line reads them: the same
-  // checks and the same messages.
-  static LightMapSettings Settings(const std::string& projection, int size, const std::string& format,
-                                   const std::string& frame, double rotate, const std::string& scale,
-                                   bool cubeFaces) {
+  // The light map request from the arguments, through the command line's
+  // value readers and checks, in the order the module has always checked
+  // them: the same messages.
+  static LightMapRequest Request(const std::string& projection, int size, const std::string& format,
+                                 const std::string& frame, double rotate, const std::string& scale, bool cubeFaces) {
     if (projection.find(',') != std::string::npos)
       throw LuminaireError("one projection at a time: " + ShowableName(projection));
-    std::vector<std::string> args = {"--map", projection, "--frame", frame, "--rotate", Number(rotate)};
-    if (size != 0) args.insert(args.end(), {"--size", std::to_string(size)});
-    if (!format.empty()) args.insert(args.end(), {"--format", format});
-    if (!scale.empty()) args.insert(args.end(), {"--scale", scale});
-    if (cubeFaces) args.push_back("--cube-faces");
-    LightMapSettings s;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      bool given = false;
-      std::string error;
-      TakeLightMapOption(args, i, s, given, error);
+    LightMapRequest r;
+    auto require = [](const std::string& error) {
       if (!error.empty()) throw LuminaireError(error);
-    }
-    if (const std::string error = CheckLightMapSettings(s); !error.empty()) throw LuminaireError(error);
-    return s;
+    };
+    require(AddProjections(r, projection));
+    require(SetFrame(r, frame));
+    require(SetRotation(r, rotate, Number(rotate)));
+    if (size != 0) require(SetSize(r, size, std::to_string(size)));
+    if (!format.empty()) require(SetFormat(r, format));
+    if (!scale.empty()) require(SetScale(r, scale));
+    r.cubeFaces = cubeFaces;
+    require(CheckLightMapRequest(r));
+    return r;
   }
 
   void Write(const std::string& out, const std::string& bytes) const {

@@ -51,17 +51,17 @@ TEST(ConvertArguments, Parsing) {
 }
 
 TEST(ConvertArguments, LightMapOptions) {
-  if (!CanWrite(LightMapFormat::kPng8)) GTEST_SKIP() << "this build writes Radiance light maps only";
+  if (!FindLightMapFormat("png8")->writable) GTEST_SKIP() << "this build writes Radiance light maps only";
   const ParseResult r = ParseConvertArguments(
       {"--map", "latlong,spot:35.5,profile", "--format=png8", "--frame", "z-up", "--rotate", "-90", "a.ies"});
   ASSERT_EQ(r.error, "");
-  const LightMapSettings& s = r.settings.lightMaps;
+  const LightMapRequest& s = r.settings.lightMaps;
   ASSERT_EQ(s.projections.size(), 3u);
   EXPECT_EQ(s.projections[1].projection, Projection::kSpot);
   EXPECT_EQ(s.projections[1].spotAngle, 35.5);
   EXPECT_EQ(s.projections[0].spotAngle, 0);  // the field angle, when the file is read
   EXPECT_EQ(s.size, 0);                      // 512, latlong 1024
-  EXPECT_EQ(s.format, LightMapFormat::kPng8);
+  EXPECT_EQ(s.format, "png8");
   EXPECT_EQ(ScaleOf(s), ScaleMode::kPeak);  // what a PNG can hold
   EXPECT_EQ(s.frame, Frame::kZUp);
   EXPECT_EQ(s.rotation, -90);
@@ -70,9 +70,31 @@ TEST(ConvertArguments, LightMapOptions) {
   EXPECT_EQ(ParseConvertArguments({"--json", "--map", "cube", "a.ies"}).error, "");
 }
 
+// The table of light map formats: a format by its name and by the extension
+// of a path (any case, with or without the dot; the first format of that
+// extension), and --help naming exactly the formats this build cannot write.
+TEST(LightMapFormats, ByNameAndExtension) {
+  for (const LightMapFormat& f : LightMapFormats()) EXPECT_EQ(FindLightMapFormat(f.name), &f) << f.name;
+  EXPECT_EQ(FindLightMapFormat("jpg"), nullptr);
+  const std::pair<std::string_view, const char*> cases[] = {
+      {".exr", "exr"}, {"EXR", "exr"}, {".png", "png"}, {".Hdr", "hdr"}, {".tif", "tif"}, {".TIFF", "tif"},
+      {".jpg", nullptr}, {".", nullptr}, {"", nullptr}};
+  for (const auto& [extension, name] : cases) {
+    const LightMapFormat* f = LightMapFormatOfExtension(extension);
+    EXPECT_EQ(f ? f->name : "none", name ? name : "none") << extension;
+  }
+  EXPECT_EQ(&DefaultLightMapFormat(), FindLightMapFormat("exr"));
+  const std::string help = LightMapHelp();
+  for (const LightMapFormat& f : LightMapFormats()) {
+    const bool named = help.find("cannot write:") != std::string::npos &&
+                       help.find(std::string(f.name), help.find("cannot write:")) != std::string::npos;
+    EXPECT_EQ(named, !f.writable) << f.name;
+  }
+}
+
 // The default sizes, and what a written map's report says, from a small file.
 TEST(ConvertLightMaps, DefaultSizesAndReport) {
-  if (!CanWrite(LightMapFormat::kExrHalf)) GTEST_SKIP() << "this build writes Radiance light maps only";
+  if (!DefaultLightMapFormat().writable) GTEST_SKIP() << "this build writes Radiance light maps only";
   TempFolder folder;
   const std::string input = folder.Path("lamp.IES");
   WriteFile(input, "IESNA:LM-63-2002\nTILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 10\n0 90 180\n0\n100 50 0\n");

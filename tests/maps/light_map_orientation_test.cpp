@@ -132,10 +132,10 @@ TEST(LightMapOrientation, QuadrantLandsWhereTheFrameSays) {
       {Projection::kSpot, Frame::kYUp, 45},
   };
   for (const Case& c : cases) {
-    LightMapSettings s;
+    LightMapRequest s;
     s.projections = {{c.projection, 90}};
     s.size = 256;
-    s.format = LightMapFormat::kExrFloat;
+    s.format = "exr32";
     s.frame = c.frame;
     s.rotation = c.rotation;
     const LightMapOutcome outcome = BuildLightMaps(file, photometry, s, "quadrant.ies", 2);
