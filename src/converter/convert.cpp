@@ -277,6 +277,8 @@ class FileReport {
     outcome_.errLines.push_back(std::move(line));
   }
   void Say(std::string line) { outcome_.outLines.push_back(std::move(line)); }
+  // On stderr, but no failure.
+  void Note(std::string line) { outcome_.errLines.push_back(std::move(line)); }
   CatalogCard& Card() { return outcome_.card; }
   FileOutcome Take() { return std::move(outcome_); }
 
@@ -322,6 +324,7 @@ void WriteLightMaps(const std::string& input, const Luminaire& read, const Conve
       report.Say("{\"map\":" + JsonText(output) + ",\"input\":" + JsonText(input) + map.json + "}");
     else if (!s.quiet)
       report.Say("Created " + ShowableName(output) + " as " + map.description + ".");
+    if (!map.note.empty()) report.Note(std::string(kProgram) + ShowableName(output) + ": " + map.note);
   }
 }
 

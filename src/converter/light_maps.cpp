@@ -23,15 +23,24 @@ std::string Figure(double v, int digits = 9) {
 // The format a map is written in, or why it cannot be written.
 struct FormatChoice {
   const LightMapFormat* format = nullptr;
+  std::string fallback;  // why the map is not in the default format ("" when it is, or was asked for)
   std::string error;
 };
 
-// The brightest pixel must fit the format.
+// The brightest pixel must fit the format asked for. Without --format, the
+// default (half float) gives way to the wide default (32-bit float) for a
+// map it cannot hold; a format asked for refuses it.
 FormatChoice ChooseFormat(const LightMapRequest& r, const LightMap& map) {
   const float brightest = map.values.empty() ? 0.0f : *std::max_element(map.values.begin(), map.values.end());
   const LightMapFormat& format = FormatOf(r);
-  if (brightest <= format.largest) return {&format, ""};
-  return {nullptr,
+  if (brightest <= format.largest) return {&format, "", ""};
+  const LightMapFormat& wide = WideDefaultLightMapFormat();
+  if (r.format.empty() && brightest <= wide.largest)
+    return {&wide,
+            "the brightest pixel (" + Figure(brightest, 6) + ") is more than the default " + std::string(format.name) +
+                " holds (" + Figure(format.largest, 6) + ")",
+            ""};
+  return {nullptr, "",
           "the brightest pixel (" + Figure(brightest, 6) + ") is more than --format " + std::string(format.name) +
               " holds (" + Figure(format.largest, 6) + "): use --format exr32 or another --scale"};
 }
@@ -56,7 +65,7 @@ struct MapReport {
   std::string description;
 };
 
-MapReport Describe(const ScaledMap& scaled, const MapLabel& label) {
+MapReport Describe(const ScaledMap& scaled, const MapLabel& label, const FormatChoice& choice) {
   const MapGeometry& g = scaled.geometry;
   const LightMap& map = scaled.map;
   std::string json = ",\"projection\":" + Json(label.projection) + ",\"width\":" + std::to_string(map.width) +
@@ -64,6 +73,8 @@ MapReport Describe(const ScaledMap& scaled, const MapLabel& label) {
                      ",\"rotation\":" + Figure(g.rotation) + ",\"scale\":" + Json(label.scale) +
                      ",\"candelaPerUnit\":" + Figure(scaled.factor, 17) + ",\"flux\":" + Figure(scaled.flux);
   if (g.projection == Projection::kSpot) json += ",\"coneAngle\":" + Figure(g.spotAngle);
+  if (!choice.fallback.empty())
+    json += ",\"format\":" + Json(std::string(choice.format->name)) + ",\"note\":" + Json(choice.fallback);
   const std::string description = std::string(ProjectionDescription(g.projection)) + " (" +
                                   std::to_string(map.width) + " x " + std::to_string(map.height) + ", " +
                                   label.scale + ")";
@@ -86,6 +97,8 @@ std::string EncodeParts(const ScaledMap& scaled, MapLabel label, const FormatCho
   const LightMap& map = scaled.map;
   const bool faces = g.projection == Projection::kCube && cubeFaces;
   const std::size_t faceValues = static_cast<std::size_t>(g.size) * static_cast<std::size_t>(g.size);
+  const std::string note =
+      choice.fallback.empty() ? "" : "written as " + std::string(choice.format->name) + ": " + choice.fallback;
   label.envmap = faces ? EnvmapKind::kNone : EnvmapOf(g.projection);
   for (int part = 0; part < (faces ? 6 : 1); ++part) {
     FloatImage image{map.width, faces ? g.size : map.height, map.values.data()};
@@ -94,7 +107,7 @@ std::string EncodeParts(const ScaledMap& scaled, MapLabel label, const FormatCho
     if (!encoded.error.empty()) return encoded.error;
     const std::string ending = "_" + label.projection + (faces ? "_" + std::string(kFaceNames[part]) : "") + "." +
                                std::string(choice.format->extension);
-    files.push_back({ending, report.description, std::move(encoded.bytes), report.json});
+    files.push_back({ending, report.description, std::move(encoded.bytes), report.json, note});
   }
   return "";
 }
@@ -116,7 +129,7 @@ LightMapOutcome BuildLightMaps(const Lm63File& file, const Photometry& photometr
     const FormatChoice choice = ChooseFormat(r, scaled.map);
     if (!choice.error.empty()) return failed(choice.error);
     const MapLabel label = LabelOf(scaled, sourceName);
-    const MapReport report = Describe(scaled, label);
+    const MapReport report = Describe(scaled, label, choice);
     if (std::string error = EncodeParts(scaled, label, choice, report, r.cubeFaces, workers, outcome.files);
         !error.empty())
       return failed(error);

@@ -18,6 +18,7 @@ struct LightMapFile {
   std::string description;
   ByteString bytes;
   std::string json;  // the map's report, less its path: ",\"projection\":..."
+  std::string note;  // "" or why the file is not in the format the request implies
 };
 
 // The maps of one input, or the reason there are none.

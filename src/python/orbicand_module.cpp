@@ -153,11 +153,14 @@ class PyLuminaire {
                                     const std::string& scale, bool cubeFaces) const {
     const std::string path = target.string();
     const std::string extension = target.extension().string();
-    // Without format=, the format the extension names.
+    // Without format=, the format the extension names; .exr names the
+    // default, which is written as exr32 where a half float cannot hold the
+    // map, as on the command line.
     const LightMapFormat* byExtension = LightMapFormatOfExtension(extension);
     if (format.empty() && !byExtension)
       throw LuminaireError("cannot tell the format from " + ShowableName(path) + ": give format=");
-    const std::string asked = !format.empty() ? format : std::string(byExtension->name);
+    const std::string asked =
+        !format.empty() || byExtension == &DefaultLightMapFormat() ? format : std::string(byExtension->name);
     const LightMapRequest r = Request(projection, size, asked, frame, rotate, scale, cubeFaces);
     const LightMapFormat& chosen = FormatOf(r);
     if (!byExtension || byExtension->extension != chosen.extension)
@@ -180,6 +183,10 @@ class PyLuminaire {
       Write(out, file.bytes);
       written.push_back(out);
     }
+    // What the command line says on stderr, as a warning once the files are written.
+    for (std::size_t k = 0; k < outcome.files.size(); ++k)
+      if (!outcome.files[k].note.empty())
+        Warn(ShowableName(written[k]) + ": " + outcome.files[k].note);
     return written;
   }
 
@@ -219,6 +226,10 @@ class PyLuminaire {
     r.cubeFaces = cubeFaces;
     require(CheckLightMapRequest(r));
     return r;
+  }
+
+  static void Warn(const std::string& message) {
+    if (PyErr_WarnEx(PyExc_UserWarning, message.c_str(), 1) != 0) throw py::error_already_set();
   }
 
   void Write(const std::string& out, const std::string& bytes) const {
@@ -340,8 +351,9 @@ PYBIND11_MODULE(orbicand, m) {
            "          cube_faces=False) -> list of the paths written\n"
            "\n"
            "Writes the light map file orbicand-convert --map writes. format: exr, exr32, png, png8, hdr\n"
-           "or tif ('' to tell by the path's extension); scale: '' for the format's default. With\n"
-           "cube_faces, six files PATH_px ... PATH_nz.")
+           "or tif ('' to tell by the path's extension; .exr as the command line's default: half float,\n"
+           "or 32-bit float with a UserWarning for a map a half float cannot hold); scale: '' for the\n"
+           "format's default. With cube_faces, six files PATH_px ... PATH_nz.")
       .def("to_ies", &PyLuminaire::ToIesFile, py::arg("path") = py::none(),
            "to_ies(path=None) -> bytes or None\n\nThe luminaire as an LM-63-2019 file, written to path, or its "
            "bytes returned when no path is given.")

@@ -110,6 +110,60 @@ TEST(ConvertLightMaps, DefaultSizesAndReport) {
   EXPECT_NE(out[1].find("\"scale\":\"candela\",\"candelaPerUnit\":1,"), std::string::npos) << out[1];
 }
 
+// A floodlight of 90000 cd (900 cd times 100) is more than a half float
+// holds (65504). Without --format its map is written in 32-bit float, the
+// same file --format exr32 writes, and the converter says so on stderr and in
+// the map's --json line; --format exr still refuses it, writing nothing.
+TEST(ConvertLightMaps, BrightLightWithoutFormatIsWrittenInFloat) {
+  if (!DefaultLightMapFormat().writable) GTEST_SKIP() << "this build writes Radiance light maps only";
+  TempFolder folder;
+  const std::string input = folder.Path("flood.ies");
+  WriteFile(input, "IESNA:LM-63-2002\nTILT=NONE\n1 -1 100 3 1 1 2 0 0 0\n1 1 10\n0 30 90\n0\n900 900 0\n");
+  const std::string map = folder.Path("flood_latlong.exr");
+  const std::string why = "the brightest pixel (90000) is more than the default exr holds (65504)";
+  struct Case {
+    std::vector<std::string> format;  // the --format option, if any
+    int code;
+    std::string json;  // the fields the map's --json line ends with ("": none of them)
+    std::vector<std::string> err;
+  };
+  const Case cases[] = {
+      {{}, 0, "\"format\":\"exr32\",\"note\":\"" + why + "\"}",
+       {"orbicand-convert: " + map + ": written as exr32: " + why}},
+      {{"--format", "exr32"}, 0, "", {}},
+      {{"--format", "exr"},
+       1,
+       "",
+       {"orbicand-convert: " + input +
+        ": the brightest pixel (90000) is more than --format exr holds (65504): use --format exr32 or another "
+        "--scale"}},
+  };
+  std::string written[2];  // the file without --format, and with exr32
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    std::filesystem::remove(map);
+    std::vector<std::string> args = {"--json", "--map", "latlong", "--size", "16", input};
+    args.insert(args.begin(), c.format.begin(), c.format.end());
+    std::vector<std::string> out, err;
+    ConvertIo io;
+    io.out = [&](const std::string& line) { out.push_back(line); };
+    io.err = [&](const std::string& line) { err.push_back(line); };
+    EXPECT_EQ(RunConvert(args, io), c.code) << k;
+    EXPECT_EQ(err, c.err) << k;
+    if (c.code != 0) {
+      EXPECT_TRUE(out.empty()) << k;
+      EXPECT_FALSE(std::filesystem::exists(map)) << k;
+      continue;
+    }
+    ASSERT_EQ(out.size(), 1u) << k;
+    EXPECT_EQ(out[0].find("\"format\"") != std::string::npos, !c.json.empty()) << out[0];
+    EXPECT_TRUE(out[0].ends_with(c.json)) << out[0];
+    written[k] = ReadFile(map);
+  }
+  EXPECT_FALSE(written[0].empty());
+  EXPECT_EQ(written[0], written[1]);
+}
+
 TEST(ConvertArguments, OutputNames) {
   struct Case {
     const char* input;

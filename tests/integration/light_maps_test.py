@@ -192,20 +192,37 @@ class LightMaps(unittest.TestCase):
                 self.assertIn("orbicand-convert: ", r.stderr)
                 self.assertEqual(os.listdir(out), [], args)
 
-    def test_half_float_overflow_is_refused_not_written(self):
-        # 100000 cd does not fit a half float (65504): refused with a reason, nothing written.
-        text = "IESNA:LM-63-2002\nTILT=NONE\n1 -1 1 3 1 1 2 0 0 0\n1 1 10\n0 90 180\n0\n100000 100000 0\n"
+    def test_half_float_overflow_is_written_in_float_unless_half_is_asked_for(self):
+        # 900 cd times 100 does not fit a half float (65504). Without --format the map is
+        # written in 32-bit float, with a line on stderr and a note in --json; --format exr
+        # refuses it with a reason and writes nothing; --format exr32 writes it silently.
+        text = "IESNA:LM-63-2002\nTILT=NONE\n1 -1 100 3 1 1 2 0 0 0\n1 1 10\n0 90 180\n0\n900 900 0\n"
         with tempfile.TemporaryDirectory() as out:
             path = os.path.join(out, "bright.ies")
             with open(path, "w") as f:
                 f.write(text)
-            r = run(["--map", "latlong", "--size", "16", path])
+            written = os.path.join(out, "bright_latlong.exr")
+            r = run(["--map", "latlong", "--size", "16", "--format", "exr", path])
             self.assertEqual(r.returncode, 1)
             self.assertIn("exr32", r.stderr)
             self.assertEqual(sorted(os.listdir(out)), ["bright.ies"])
-            r = run(["-q", "--map", "latlong", "--size", "16", "--format", "exr32", path])
-            self.assertEqual(r.returncode, 0, r.stderr)
-            self.assertEqual(max(pixels(os.path.join(out, "bright_latlong.exr")).values()), 100000)
+            for args, noted in [([], True), (["--format", "exr32"], False)]:
+                with self.subTest(args=args):
+                    r = run(["--json", "--map", "latlong", "--size", "16"] + args + [path])
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    line = json.loads(r.stdout)
+                    if noted:
+                        self.assertEqual(r.stderr.splitlines(),
+                                         [f"orbicand-convert: {written}: written as exr32: the brightest pixel "
+                                          "(90000) is more than the default exr holds (65504)"])
+                        self.assertEqual(line["format"], "exr32")
+                        self.assertIn("65504", line["note"])
+                    else:
+                        self.assertEqual(r.stderr, "")
+                        self.assertNotIn("format", line)
+                    maps, infos = read_maps([written])
+                    self.assertIn("channel, float openexr", infos[0])
+                    self.assertEqual(max(maps[0].values()), 90000)
 
 
 if __name__ == "__main__":

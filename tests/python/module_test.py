@@ -97,6 +97,30 @@ class MapsTest(unittest.TestCase):
                 self.assertEqual(pathlib.Path(path).read_bytes(),
                                  pathlib.Path(tmp, f"lamp_cube_{face}.exr").read_bytes())
 
+    def test_bright_light_is_written_as_the_command_line_writes_it(self):
+        # 90000 cd is more than a half float holds. Without format= an .exr path gets what
+        # --map writes without --format: 32-bit float, with the command line's stderr line as
+        # a warning; format="exr" is refused with the command line's message.
+        with tempfile.TemporaryDirectory() as tmp:
+            source = pathlib.Path(tmp, "flood.ies")
+            source.write_text("IESNA:LM-63-2002\nTILT=NONE\n1 -1 100 3 1 1 2 0 0 0\n1 1 10\n0 30 90\n0\n900 900 0\n")
+            lum = orbicand.read(source)
+            r = convert("--map", "latlong", "--size", 16, "-q", source)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            cli = pathlib.Path(tmp, "flood_latlong.exr")
+            mine = pathlib.Path(tmp, "py.exr")
+            with self.assertWarns(UserWarning) as caught:
+                self.assertEqual(lum.write_map(mine, "latlong", 16), [str(mine)])
+            self.assertEqual(str(caught.warning), r.stderr.strip().replace(f"orbicand-convert: {cli}", str(mine)))
+            self.assertIn("written as exr32", str(caught.warning))
+            self.assertEqual(mine.read_bytes(), cli.read_bytes())
+            refused = convert("--map", "latlong", "--size", 16, "--format", "exr", source)
+            self.assertEqual(refused.returncode, 1)
+            with self.assertRaises(orbicand.Error) as error:
+                lum.write_map(pathlib.Path(tmp, "half.exr"), "latlong", 16, format="exr")
+            self.assertEqual(str(error.exception), refused.stderr.strip().removeprefix("orbicand-convert: "))
+            self.assertFalse(pathlib.Path(tmp, "half.exr").exists())
+
     def test_conversions_equal_the_command_lines(self):
         with tempfile.TemporaryDirectory() as tmp:
             for sample in [IES[0], LDT[1]]:
