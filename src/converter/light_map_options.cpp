@@ -18,11 +18,14 @@ std::optional<double> Number(const std::string& text) {
   return v;
 }
 
-std::string FormatNames() {
-  std::string s;
-  for (const LightMapFormat& f : LightMapFormats()) s += (s.empty() ? "" : ", ") + std::string(f.name);
-  return s;
+std::string UnknownFormat(std::string_view name) {
+  std::string names;
+  for (const LightMapFormat& f : LightMapFormats()) names += (names.empty() ? "" : ", ") + std::string(f.name);
+  return "unknown format " + ShowableName(std::string(name)) + " (" + names + ")";
 }
+
+// PNG's integer levels: a map in them must be scaled to its peak.
+bool HoldsZeroToOneOnly(const LightMapFormat& format) { return format.largest <= 1.0; }
 
 // One item of --map's list: NAME or spot:ANGLE.
 std::string AddProjection(LightMapRequest& r, const std::string& item) {
@@ -96,7 +99,8 @@ std::string AddProjections(LightMapRequest& r, std::string_view list) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = list.find(',', start);
-    const std::string item(list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    const std::string item(
+        list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (std::string error = AddProjection(r, item); !error.empty()) return error;
     if (comma == std::string_view::npos) return "";
     start = comma + 1;
@@ -112,8 +116,7 @@ std::string SetSize(LightMapRequest& r, std::optional<double> size, std::string_
 }
 
 std::string SetFormat(LightMapRequest& r, std::string_view name) {
-  if (!FindLightMapFormat(name))
-    return "unknown format " + ShowableName(std::string(name)) + " (" + FormatNames() + ")";
+  if (!FindLightMapFormat(name)) return UnknownFormat(name);
   r.format = name;
   return "";
 }
@@ -145,12 +148,11 @@ std::string CheckLightMapRequest(const LightMapRequest& r) {
   const bool latlong = std::any_of(r.projections.begin(), r.projections.end(),
                                    [](const ProjectionRequest& p) { return p.projection == Projection::kLatLong; });
   if (latlong && r.size % 2 != 0) return "a latlong map needs an even size";
-  if (!r.format.empty() && !FindLightMapFormat(r.format))
-    return "unknown format " + ShowableName(r.format) + " (" + FormatNames() + ")";
+  if (!r.format.empty() && !FindLightMapFormat(r.format)) return UnknownFormat(r.format);
   const LightMapFormat& format = FormatOf(r);
   if (!format.writable) return "this build cannot write --format " + std::string(format.name) + " (use hdr)";
   const ScaleMode scale = ScaleOf(r);
-  if (format.largest <= 1.0 && scale != ScaleMode::kPeak)
+  if (HoldsZeroToOneOnly(format) && scale != ScaleMode::kPeak)
     return "--format " + std::string(format.name) + " holds values from 0 to 1 only: it cannot hold --scale " +
            std::string(ScaleName(scale)) + " (use --scale peak)";
   return "";
@@ -163,7 +165,7 @@ const LightMapFormat& FormatOf(const LightMapRequest& r) {
 
 ScaleMode ScaleOf(const LightMapRequest& r) {
   if (r.scale) return *r.scale;
-  return FormatOf(r).largest <= 1.0 ? ScaleMode::kPeak : ScaleMode::kCandela;
+  return HoldsZeroToOneOnly(FormatOf(r)) ? ScaleMode::kPeak : ScaleMode::kCandela;
 }
 
 std::string LightMapHelp() {

@@ -75,9 +75,8 @@ MapReport Describe(const ScaledMap& scaled, const MapLabel& label, const FormatC
   if (g.projection == Projection::kSpot) json += ",\"coneAngle\":" + Figure(g.spotAngle);
   if (!choice.fallback.empty())
     json += ",\"format\":" + Json(std::string(choice.format->name)) + ",\"note\":" + Json(choice.fallback);
-  const std::string description = std::string(ProjectionDescription(g.projection)) + " (" +
-                                  std::to_string(map.width) + " x " + std::to_string(map.height) + ", " +
-                                  label.scale + ")";
+  const std::string description = std::string(ProjectionDescription(g.projection)) + " (" + std::to_string(map.width) +
+                                  " x " + std::to_string(map.height) + ", " + label.scale + ")";
   return {json, description};
 }
 

@@ -133,8 +133,7 @@ double AcrossRings(const Sampler& s, double u0, double u1, double v0, double v1)
   auto density = [&](double rho) { return std::min({rho - lo, flat, hi - rho}) / (wu * wv); };
   std::vector<double> breaks = {lo, lo + flat, hi - flat, hi};
   if (lo < 1 && 1 < hi) breaks.push_back(1);
-  for (auto k = std::upper_bound(s.angleRings.begin(), s.angleRings.end(), lo);
-       k != s.angleRings.end() && *k < hi; ++k)
+  for (auto k = std::upper_bound(s.angleRings.begin(), s.angleRings.end(), lo); k != s.angleRings.end() && *k < hi; ++k)
     breaks.push_back(*k);
   std::sort(breaks.begin(), breaks.end());
   double sum = 0;

@@ -185,8 +185,7 @@ class PyLuminaire {
     }
     // What the command line says on stderr, as a warning once the files are written.
     for (std::size_t k = 0; k < outcome.files.size(); ++k)
-      if (!outcome.files[k].note.empty())
-        Warn(ShowableName(written[k]) + ": " + outcome.files[k].note);
+      if (!outcome.files[k].note.empty()) Warn(ShowableName(written[k]) + ": " + outcome.files[k].note);
     return written;
   }
 
