@@ -17,8 +17,7 @@
 #include "classic/pass.h"
 #include "converter/preview.h"
 #include "documents/report.h"
-#include "formats/eulumdat.h"
-#include "formats/lm63.h"
+#include "formats/text_encoding.h"
 #include "documents/catalog_html.h"
 #include "documents/polar_svg.h"
 #include "platform/clock.h"
@@ -125,12 +124,12 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
     if (a == "--input-format" || a.rfind("--input-format=", 0) == 0) {
       const std::size_t eq = a.find('=');
       if (eq == std::string::npos && i + 1 >= args.size()) {
-        r.error = "option --input-format needs ies or ldt";
+        r.error = "option --input-format needs " + FormatNames();
         return r;
       }
       r.settings.inputFormat = eq == std::string::npos ? args[++i] : a.substr(eq + 1);
-      if (r.settings.inputFormat != "ies" && r.settings.inputFormat != "ldt") {
-        r.error = "unknown input format " + ShowableName(r.settings.inputFormat) + " (ies or ldt)";
+      if (!FormatNamed(r.settings.inputFormat)) {
+        r.error = "unknown input format " + ShowableName(r.settings.inputFormat) + " (" + FormatNames() + ")";
         return r;
       }
       continue;
@@ -179,12 +178,7 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
 
 std::string ConvertOutputName(const std::string& input, std::string_view ending, const std::string& outputDir) {
   std::string name = input;
-  if (name.size() >= 4) {
-    std::string tail = name.substr(name.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (tail == ".ies" || tail == ".ldt") name.resize(name.size() - 4);
-  }
+  if (const FileFormat* format = FormatOfPath(name)) name.resize(name.size() - format->extension.size());
   name.append(ending);
   if (outputDir.empty()) return name;
   namespace fs = std::filesystem;
@@ -285,8 +279,8 @@ class FileReport {
 };
 
 // --info and --plot.
-void ReportAndPlot(const std::string& input, const Luminaire& read, const ConvertSettings& s, FileReport& report) {
-  const Lm63File& file = read.file;
+void ReportAndPlot(const std::string& input, const LuminaireFile& read, const ConvertSettings& s, FileReport& report) {
+  const Luminaire& file = read.luminaire;
   const Photometry& photometry = read.photometry;
   if (s.info) report.Say(s.json ? LuminaireJson(input, read) : LuminaireText(input, read));
   if (!s.plot) return;
@@ -304,9 +298,9 @@ void ReportAndPlot(const std::string& input, const Luminaire& read, const Conver
 }
 
 // --map: every light map of the file, each written as soon as it is made.
-void WriteLightMaps(const std::string& input, const Luminaire& read, const ConvertSettings& s, unsigned workers,
+void WriteLightMaps(const std::string& input, const LuminaireFile& read, const ConvertSettings& s, unsigned workers,
                     FileReport& report) {
-  const LightMapOutcome outcome = BuildLightMaps(read.file, read.photometry, s.lightMaps,
+  const LightMapOutcome outcome = BuildLightMaps(read.luminaire, read.photometry, s.lightMaps,
                                                  std::filesystem::path(input).filename().string(), workers);
   if (!outcome.error.empty()) {
     report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(outcome.error));
@@ -352,30 +346,28 @@ void WriteMaps(const std::string& input, const Intensities& intensities, Build b
 }
 
 // --to-ies and --to-ldt: the file in the other format (or its own, rewritten).
-void WriteConversions(const std::string& input, const Luminaire& read, const ConvertSettings& s,
+void WriteConversions(const std::string& input, const LuminaireFile& read, const ConvertSettings& s,
                       FileReport& report) {
-  auto write = [&](std::string_view ending, const std::string& bytes, const char* what) {
-    const std::string output = ConvertOutputName(input, ending, s.outputDir);
-    if (const FileError e = WriteOutputFile(output, input, bytes, {}))
+  for (const auto& [wanted, name] : {std::pair{s.toIes, "ies"}, std::pair{s.toLdt, "ldt"}}) {
+    if (!wanted) continue;
+    const FileFormat& format = *FormatNamed(name);
+    const Written c = Convert(read, name);
+    if (!c.error.empty()) {
+      report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(c.error));
+      continue;
+    }
+    const std::string output = ConvertOutputName(input, format.extension, s.outputDir);
+    if (const FileError e = WriteOutputFile(output, input, c.bytes, {}))
       report.Fail(output, e);
     else if (!s.quiet)
-      report.Say("Created " + ShowableName(output) + " as " + what + ".");
-  };
-  for (const auto& [wanted, convert, ending, what] :
-       {std::tuple{s.toIes, &ToIes, ".ies", "LM-63-2019 file"}, std::tuple{s.toLdt, &ToLdt, ".ldt", "EULUMDAT file"}}) {
-    if (!wanted) continue;
-    const Conversion c = convert(read);
-    if (!c.error.empty())
-      report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(c.error));
-    else
-      write(ending, c.bytes, what);
+      report.Say("Created " + ShowableName(output) + " as " + std::string(format.written) + ".");
   }
 }
 
 // --preview and the catalogue's card.
-void WritePreview(const std::string& input, const Luminaire& read, const ConvertSettings& s, FileReport& report) {
+void WritePreview(const std::string& input, const LuminaireFile& read, const ConvertSettings& s, FileReport& report) {
   const Preview preview =
-      BuildPreview(read.file, read.photometry, std::filesystem::path(input).filename().string(), s.mount, s.previewPng);
+      BuildPreview(read.luminaire, read.photometry, std::filesystem::path(input).filename().string(), s.mount, s.previewPng);
   if (!preview.error.empty()) {
     report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(preview.error));
     return;
@@ -395,8 +387,8 @@ void WritePreview(const std::string& input, const Luminaire& read, const Convert
   }
 }
 
-void FillCard(const std::string& input, const Luminaire& read, const ConvertSettings& s, CatalogCard& card) {
-  const Lm63File& f = read.file;
+void FillCard(const std::string& input, const LuminaireFile& read, const ConvertSettings& s, CatalogCard& card) {
+  const Luminaire& f = read.luminaire;
   const Photometry& p = read.photometry;
   auto keyword = [&](const char* name) { return ShowableText(KeywordValue(f, name)); };
   auto link = [&](std::string_view ending) {
@@ -405,8 +397,7 @@ void FillCard(const std::string& input, const Luminaire& read, const ConvertSett
   card.luminaire = keyword("LUMINAIRE");
   card.maker = keyword("MANUFAC");
   card.catalogNumber = keyword("LUMCAT");
-  card.format = read.ldt ? "EULUMDAT"
-                         : "IES " + (f.versionLine.empty() ? std::string("LM-63-1986") : ShowableText(f.versionLine));
+  card.format = f.format == SourceFormat::kEulumdat ? "EULUMDAT" : "IES " + ShowableText(EditionName(f));
   card.symmetry = p.symmetry;
   card.flux = p.flux;
   card.peak = p.peak;
@@ -438,13 +429,13 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
     failCard("error " + std::to_string(e.number) + ": " + ShowableName(e.cause));
     return report.Take();
   }
-  Luminaire read = PrepareLuminaire(std::move(raw), s.inputFormat);
+  LuminaireFile read = PrepareLuminaire(std::move(raw), input, s.inputFormat);
   if (!read.error.empty()) {
     report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(read.error));
     failCard(ShowableName(read.error));
     return report.Take();
   }
-  const std::string& text = read.iesText;
+  const std::string& text = read.classicText;
   if (s.info || s.plot || !s.lightMaps.projections.empty() || s.toIes || s.toLdt || s.preview) {
     ReadLuminaire(read);
     if (s.info || s.plot) ReportAndPlot(input, read, s, report);
@@ -562,10 +553,7 @@ std::vector<std::string> CatalogInputs(const std::vector<std::string>& inputs) {
     }
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(input, ec)) {
-      std::string extension = entry.path().extension().string();
-      std::transform(extension.begin(), extension.end(), extension.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      if (extension == ".ies" || extension == ".ldt") found.push_back(entry.path().string());
+      if (FormatOfPath(entry.path().string())) found.push_back(entry.path().string());
     }
     std::sort(found.begin(), found.end());
     files.insert(files.end(), found.begin(), found.end());

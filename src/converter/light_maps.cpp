@@ -295,7 +295,7 @@ ScaledMap BakeScaledMap(const Distribution& d, const Photometry& photometry, con
   return out;
 }
 
-LightMapOutcome BuildLightMaps(const Lm63File& file, const Photometry& photometry, const LightMapSettings& s,
+LightMapOutcome BuildLightMaps(const Luminaire& file, const Photometry& photometry, const LightMapSettings& s,
                                const std::string& sourceName, unsigned workers) {
   LightMapOutcome outcome;
   const Distribution d = MakeDistribution(file);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/lm63.h"
+#include "luminaire/luminaire.h"
 #include "encode/encode.h"
 #include "maps/light_map.h"
 #include "photometry/figures.h"
@@ -72,7 +72,7 @@ struct LightMapOutcome {
   std::string error;
   std::vector<LightMapFile> files;
 };
-LightMapOutcome BuildLightMaps(const Lm63File& file, const Photometry& photometry, const LightMapSettings& s,
+LightMapOutcome BuildLightMaps(const Luminaire& file, const Photometry& photometry, const LightMapSettings& s,
                                const std::string& sourceName, unsigned workers);
 
 // The light map options for --help.

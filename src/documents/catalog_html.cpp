@@ -9,6 +9,8 @@
 //   <script>  sort and filter, from the controls and from ?sort=&filter=
 #include "documents/catalog_html.h"
 
+#include "common/number_text.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -17,12 +19,7 @@
 namespace orbicand {
 namespace {
 
-std::string Number(double v, int digits = 4) {
-  if (!std::isfinite(v)) return "0";
-  char b[64];
-  std::snprintf(b, sizeof b, "%.*g", digits, v);
-  return b;
-}
+std::string Number(double v, int digits = 4) { return NumberText(v, digits); }
 
 constexpr const char* kStyle = R"(
 body{font-family:sans-serif;margin:0;background:#f4f4f2;color:#222}

@@ -8,6 +8,7 @@
 //   (440, ...) the figures, one row each
 #include "documents/preview_svg.h"
 
+#include "common/number_text.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -44,11 +45,7 @@ std::string Fixed(double v, int decimals = 1) {
   return b;
 }
 
-std::string Lux(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", v);
-  return std::string(b) + " lx";
-}
+std::string Lux(double v) { return NumberText(v, 6) + " lx"; }
 
 // The segments of the plan where the illuminance crosses `level` (marching
 // squares over the pixel centres), in panel coordinates.

@@ -23,6 +23,7 @@
 #include "documents/report.h"
 #include "common/showable.h"
 #include "common/version.h"
+#include "formats/lm63.h"
 #include "formats/text_encoding.h"
 #include "documents/polar_svg.h"
 #include "photometry/distribution.h"
@@ -66,17 +67,16 @@ py::array_t<double> Array(const std::vector<double>& values) {
 
 class PyLuminaire {
  public:
-  PyLuminaire(std::string name, std::string path, Luminaire l)
+  PyLuminaire(std::string name, std::string path, LuminaireFile l)
       : name_(std::move(name)), path_(std::move(path)), l_(std::move(l)) {}
 
   const std::string& Name() const { return name_; }
-  std::string Format() const { return l_.ldt ? "EULUMDAT" : "IES"; }
+  std::string Format() const { return Eulumdat() ? "EULUMDAT" : "IES"; }
   std::string Version() const {
-    if (l_.ldt) return "EULUMDAT";
-    return l_.file.versionLine.empty() ? "LM-63-1986" : TextToUtf8(l_.file.versionLine);
+    return TextToUtf8(EditionName(l_.luminaire));
   }
   std::string PhotometricType() const {
-    switch (l_.file.photometricType) {
+    switch (l_.luminaire.photometricType) {
       case 2: return "B";
       case 3: return "A";
       default: return "C";
@@ -86,35 +86,35 @@ class PyLuminaire {
 
   py::list Keywords() const {
     py::list list;
-    for (const auto& [key, value] : l_.file.keywords) list.append(py::make_tuple(Text(key), Text(value)));
+    for (const auto& [key, value] : Lm63Keywords(l_.luminaire)) list.append(py::make_tuple(Text(key), Text(value)));
     return list;
   }
   py::object Fields() const {
-    if (!l_.ldt) return py::none();
-    return ParseJson(LdtJson(*l_.ldt, l_.comparison));
+    if (!Eulumdat()) return py::none();
+    return ParseJson(LdtJson(l_.luminaire, l_.comparison));
   }
   py::list Warnings() const {
     py::list list;
-    for (const std::string& w : l_.file.warnings) list.append(Text(w));
+    for (const std::string& w : l_.luminaire.warnings) list.append(Text(w));
     for (const std::string& w : l_.photometry.warnings) list.append(Text(w));
     return list;
   }
-  py::array_t<double> VerticalAngles() const { return Array(l_.file.verticalAngles); }
-  py::array_t<double> HorizontalAngles() const { return Array(l_.file.horizontalAngles); }
+  py::array_t<double> VerticalAngles() const { return Array(l_.luminaire.verticalAngles); }
+  py::array_t<double> HorizontalAngles() const { return Array(l_.luminaire.horizontalAngles); }
   py::array_t<double> Candela() const {
-    const auto planes = static_cast<py::ssize_t>(l_.file.candela.size());
-    const auto angles = static_cast<py::ssize_t>(l_.file.verticalAngles.size());
+    const auto planes = static_cast<py::ssize_t>(l_.luminaire.candela.size());
+    const auto angles = static_cast<py::ssize_t>(l_.luminaire.verticalAngles.size());
     py::array_t<double> a({planes, angles});
     auto out = a.mutable_unchecked<2>();
     for (py::ssize_t p = 0; p < planes; ++p)
-      for (py::ssize_t v = 0; v < angles; ++v) out(p, v) = l_.file.candela[p][v] * l_.file.multiplier;
+      for (py::ssize_t v = 0; v < angles; ++v) out(p, v) = l_.luminaire.candela[p][v];
     return a;
   }
 
   py::object Report() const { return ParseJson(LuminaireJson(name_, l_)); }
   std::string ReportText() const { return TextToUtf8(LuminaireText(name_, l_)); }
   std::string PolarSvg() const {
-    return BuildPolarSvg(l_.photometry.curves, LuminaireName(l_.file, name_), l_.photometry.peak);
+    return BuildPolarSvg(l_.photometry.curves, LuminaireName(l_.luminaire, name_), l_.photometry.peak);
   }
   py::dict PolarCurves() const {
     const auto& c = l_.photometry.curves;
@@ -140,7 +140,7 @@ class PyLuminaire {
     ScaledMap scaled;
     {
       py::gil_scoped_release unlocked;
-      scaled = BakeScaledMap(MakeDistribution(l_.file), l_.photometry, s, s.projections.front(), Cores());
+      scaled = BakeScaledMap(MakeDistribution(l_.luminaire), l_.photometry, s, s.projections.front(), Cores());
     }
     if (!scaled.error.empty()) Fail(scaled.error);
     py::array_t<float> a({static_cast<py::ssize_t>(scaled.map.height), static_cast<py::ssize_t>(scaled.map.width)});
@@ -165,7 +165,7 @@ class PyLuminaire {
     LightMapOutcome outcome;
     {
       py::gil_scoped_release unlocked;
-      outcome = BuildLightMaps(l_.file, l_.photometry, s, SourceName(), Cores());
+      outcome = BuildLightMaps(l_.luminaire, l_.photometry, s, SourceName(), Cores());
     }
     if (!outcome.error.empty()) Fail(outcome.error);
     std::vector<std::string> written;
@@ -182,16 +182,18 @@ class PyLuminaire {
     return written;
   }
 
-  py::object ToIesFile(const py::object& path) const { return WriteConversion(path, ToIes(l_)); }
-  py::object ToLdtFile(const py::object& path) const { return WriteConversion(path, ToLdt(l_)); }
+  py::object ToIesFile(const py::object& path) const { return WriteConversion(path, Convert(l_, "ies")); }
+  py::object ToLdtFile(const py::object& path) const { return WriteConversion(path, Convert(l_, "ldt")); }
 
   std::string Repr() const {
     return "<orbicand.Luminaire " + Json(TextToUtf8(name_)) + ": " + Version() + ", type " + PhotometricType() + ", " +
-           std::to_string(l_.file.verticalAngles.size()) + " x " + std::to_string(l_.file.horizontalAngles.size()) +
+           std::to_string(l_.luminaire.verticalAngles.size()) + " x " + std::to_string(l_.luminaire.horizontalAngles.size()) +
            " angles>";
   }
 
  private:
+  bool Eulumdat() const { return l_.luminaire.format == SourceFormat::kEulumdat; }
+
   [[noreturn]] void Fail(const std::string& why) const {
     throw LuminaireError(ShowableName(name_) + ": " + ShowableName(why));
   }
@@ -236,7 +238,7 @@ class PyLuminaire {
   }
 
   // The file's bytes when no path is given, else None once they are written.
-  py::object WriteConversion(const py::object& path, const Conversion& c) const {
+  py::object WriteConversion(const py::object& path, const Written& c) const {
     if (!c.error.empty()) Fail(c.error);
     if (path.is_none()) return py::bytes(c.bytes);
     Write(path.cast<std::filesystem::path>().string(), c.bytes);
@@ -245,7 +247,7 @@ class PyLuminaire {
 
   std::string name_;  // as given: the path, or the name given for bytes
   std::string path_;  // the file it was read from ("" for bytes): never written over
-  Luminaire l_;
+  LuminaireFile l_;
 };
 
 PyLuminaire Read(const py::object& source, const std::string& format, const std::string& name) {
@@ -260,14 +262,14 @@ PyLuminaire Read(const py::object& source, const std::string& format, const std:
     if (const FileError e = LoadInputFile(path, text)) FailFile(path, e);
     bytes = std::move(text);
   }
-  if (!format.empty() && format != "ies" && format != "ldt")
-    throw LuminaireError("unknown input format " + ShowableName(format) + " (ies or ldt)");
-  Luminaire l = PrepareLuminaire(std::move(bytes), format);
+  if (!format.empty() && !FormatNamed(format))
+    throw LuminaireError("unknown input format " + ShowableName(format) + " (" + FormatNames() + ")");
+  LuminaireFile l = PrepareLuminaire(std::move(bytes), shown, format);
   if (!l.error.empty()) throw LuminaireError(ShowableName(shown) + ": " + ShowableName(l.error));
   ReadLuminaire(l);
   if (!l.photometry.valid) {
     std::string why = "no complete candela table";
-    if (!l.file.warnings.empty()) why += " (" + l.file.warnings.front() + ")";
+    if (!l.luminaire.warnings.empty()) why += " (" + l.luminaire.warnings.front() + ")";
     throw LuminaireError(ShowableName(shown) + ": " + ShowableName(why));
   }
   return PyLuminaire(shown, path, std::move(l));

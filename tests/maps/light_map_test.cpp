@@ -1,6 +1,7 @@
 // Light maps against physics: a map's pixels times their solid angles give
 // the report's flux, and directions land where the documented frame puts them.
 // Solid angles and directions are worked out here, apart from the code.
+#include "formats/lm63.h"
 #include "maps/light_map.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 TEST(LightMap, DistributionIntegratesToTheReportedFlux) {
   for (const std::string& path : SampleFiles()) {
-    const Lm63File file = ReadLm63(ReadFile(path));
+    const Luminaire file = ReadLm63(ReadFile(path));
     const Photometry report = ComputePhotometry(file);
     const Distribution d = MakeDistribution(file);
     ASSERT_FALSE(d.Empty()) << path;
@@ -99,7 +100,7 @@ TEST(LightMap, DistributionIntegratesToTheReportedFlux) {
 // fine size: the map's flux is the report's (1 % at 64, 0.2 % at 512).
 TEST(LightMap, MapsIntegrateToTheReportedFlux) {
   for (const std::string& path : SampleFiles()) {
-    const Lm63File file = ReadLm63(ReadFile(path));
+    const Luminaire file = ReadLm63(ReadFile(path));
     const double flux = ComputePhotometry(file).flux;
     const Distribution d = MakeDistribution(file);
     for (const Projection projection : {Projection::kLatLong, Projection::kCube, Projection::kOctahedral})
@@ -181,7 +182,7 @@ TEST(LightMap, NarrowBeamKeepsItsFluxAtSmallSizes) {
   s << "\n0\n";
   for (int k = 0; k <= 360; ++k) s << (k <= 2 ? 50000 : 0) << " ";  // 1 degree across
   s << "\n";
-  const Lm63File file = ReadLm63(s.str());
+  const Luminaire file = ReadLm63(s.str());
   const double flux = ComputePhotometry(file).flux;
   const Distribution d = MakeDistribution(file);
   for (const Projection projection : {Projection::kLatLong, Projection::kCube, Projection::kOctahedral}) {

@@ -1,3 +1,4 @@
+#include "formats/lm63.h"
 #include "photometry/figures.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 // A type C file: vertical angles 0..180 in `step` degrees, one plane per
 // horizontal angle, candela from a function of the vertical angle.
 template <typename F>
-Lm63File TypeC(double step, std::vector<double> planes, F candela, double lumens = 1000, double last = 180) {
+Luminaire TypeC(double step, std::vector<double> planes, F candela, double lumens = 1000, double last = 180) {
   std::ostringstream s;
   const int nv = static_cast<int>(last / step) + 1;
   s << "TILT=NONE\n1 " << lumens << " 1 " << nv << " " << planes.size() << " 1 2 0 0 0\n1 1 50\n";
@@ -30,7 +31,7 @@ Lm63File TypeC(double step, std::vector<double> planes, F candela, double lumens
 TEST(Photometry, FluxOfKnownSources) {
   struct Case {
     const char* name;
-    Lm63File file;
+    Luminaire file;
     double flux;
   };
   const double pi = std::numbers::pi;
