@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const LdtFile ldt = ReadLdt(text);
   if (!ldt.error.empty()) return 0;
   const Luminaire model = LuminaireOfLdt(ldt);
+  if (!model.complete) return 0;  // intensities beyond what a number holds: refused
   const Luminaire read = ReadLm63(WriteLm63(model));
   if (!read.complete || read.candela.size() != model.candela.size()) std::abort();
   const LdtFile back = LdtOfLuminaire(read, {1000, 500});

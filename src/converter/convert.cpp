@@ -234,7 +234,7 @@ std::string ConvertHelpText() {
          "Formats:\n"
          "      --to-ies         write NAME.ies, LM-63-2019\n"
          "      --to-ldt         write NAME.ldt, EULUMDAT (type C photometry only)\n"
-         "      --input-format F ies or ldt (default: told by each file's content)\n"
+         "      --input-format F ies or ldt (default: by each file's name, then its content)\n"
          "\n"
          "Other options:\n"
          "  -o, --output-dir DIR write the maps into DIR (default: beside each input)\n"

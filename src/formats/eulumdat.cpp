@@ -392,6 +392,13 @@ void MapHeader(const LdtFile& ldt, Luminaire& l) {
   l.inputWatts = watts;
 }
 
+bool AllFinite(const std::vector<std::vector<double>>& table) {
+  for (const auto& plane : table)
+    for (const double v : plane)
+      if (!std::isfinite(v)) return false;
+  return true;
+}
+
 // The stored planes in candela; a full circle closes at 360 degrees, as LM-63 has it.
 void MapTable(const LdtFile& ldt, Luminaire& l) {
   const double flux = LampFlux(ldt.lampSets);
@@ -409,7 +416,9 @@ void MapTable(const LdtFile& ldt, Luminaire& l) {
   }
   l.verticalCount = static_cast<int>(l.verticalAngles.size());
   l.horizontalCount = static_cast<int>(l.horizontalAngles.size());
-  l.complete = !l.candela.empty();
+  l.complete = !l.candela.empty() && AllFinite(l.candela);
+  if (!l.candela.empty() && !l.complete)
+    l.warnings.push_back("the intensities times the lamp flux and the conversion factor are too large for a number");
 }
 
 }  // namespace

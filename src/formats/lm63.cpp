@@ -305,10 +305,15 @@ void Check2019(Luminaire& f) {
 
 namespace {
 
-// The table in candela: the file's values times its multiplier.
+// The table in candela: the file's values times its multiplier. A product
+// too large for a number leaves no table to compute from.
 void ApplyMultiplier(Luminaire& f) {
+  bool finite = true;
   for (auto& plane : f.candela)
-    for (double& v : plane) v *= f.multiplier;
+    for (double& v : plane) finite = std::isfinite(v *= f.multiplier) && finite;
+  if (finite || !f.complete) return;
+  f.complete = false;
+  f.warnings.push_back("the candela values times the multiplier are too large for a number");
 }
 
 // The parts of a text joined by `separator`.

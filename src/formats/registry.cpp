@@ -18,7 +18,9 @@ Reading ReadIes(std::string_view bytes) { return {ReadLm63(bytes), ""}; }
 Reading ReadEulumdat(std::string_view bytes) {
   const LdtFile ldt = ReadLdt(bytes);
   if (!ldt.error.empty()) return {{}, "EULUMDAT " + ldt.error};
-  return {LuminaireOfLdt(ldt), ""};
+  Luminaire l = LuminaireOfLdt(ldt);
+  if (!l.complete) return {{}, "EULUMDAT: " + l.warnings.back()};
+  return {std::move(l), ""};
 }
 
 // LM-63-2019. An earlier edition's "future use" number says nothing of how

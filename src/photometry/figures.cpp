@@ -220,12 +220,15 @@ void Ratings(const Luminaire& file, Photometry& result) {
     // The multiplier already scales the candela values to the rated lamps.
     result.ratedLumens = file.lamps * file.lumensPerLamp;
     result.efficiency = result.ratedLumens > 0 ? result.flux / result.ratedLumens : 0;
-    // More light than the lamps give: the rated lumens or the candela values are wrong.
-    if (result.efficiency > 1)
-      result.warnings.push_back("the measured flux (" + std::to_string(std::lround(result.flux)) +
-                                " lm) exceeds the rated lamp lumens (" +
-                                std::to_string(std::lround(result.ratedLumens)) + " lm): efficiency " +
-                                std::to_string(std::lround(100 * result.efficiency)) + " %");
+    // More light than the lamps give: the rated lumens or the candela values
+    // are wrong. Said only when the excess shows in the figures the warning
+    // prints (whole lumens, whole per cent): a flux a hair above the rating
+    // is the integration's rounding, and "191 lm exceeds 191 lm" says nothing.
+    const long flux = std::lround(result.flux), rated = std::lround(result.ratedLumens),
+               percent = std::lround(100 * result.efficiency);
+    if (flux > rated && percent > 100)
+      result.warnings.push_back("the measured flux (" + std::to_string(flux) + " lm) exceeds the rated lamp lumens (" +
+                                std::to_string(rated) + " lm): efficiency " + std::to_string(percent) + " %");
   }
   result.efficacy = file.inputWatts > 0 ? result.flux / file.inputWatts : 0;
 }

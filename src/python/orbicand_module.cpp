@@ -366,6 +366,6 @@ PYBIND11_MODULE(orbicand, m) {
         "read(source, *, format='', name='') -> Luminaire\n"
         "\n"
         "Reads an IES or EULUMDAT file. source: a path (str or os.PathLike) or the file's bytes.\n"
-        "format: 'ies' or 'ldt' ('' to tell by the content); name: how the file is called in the\n"
-        "report and messages (default: the path, or '<bytes>').");
+        "format: 'ies' or 'ldt' ('' to tell by the name, then the content); name: how the file is\n"
+        "called in the report and messages (default: the path, or '<bytes>').");
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """EULUMDAT files through the real converter: every capability takes them as it
-takes IES files, the format is told by content, and the conversions between
+takes IES files, the format is told by the name and then the content, and the conversions between
 the two formats read back through the strict readers without a warning."""
 import json
 import os
@@ -61,19 +61,62 @@ class Eulumdat(unittest.TestCase):
                     self.assertAlmostEqual(twin["photometry"]["flux"], original["photometry"]["flux"],
                                            delta=original["photometry"]["flux"] * 1e-3, msg=name)
 
-    def test_the_format_is_told_by_content(self):
+    def test_the_name_tells_the_format_then_the_content(self):
+        """A file named .ies is read as IES and .ldt as EULUMDAT; the content
+        decides for other names, or when the named reader fails and the other
+        reads the file (with a warning); --input-format overrides both."""
+        with open(self.samples[0], "rb") as f:
+            ldt_text = f.read()
+        with open(os.path.join(IES, "ael_asa_type2_street.ies"), "rb") as f:
+            ies_text = f.read()
+        cases = [  # file name, bytes, options, version read, warning that starts with (or None)
+            ("luminaire.IES", ldt_text, [], "EULUMDAT", "read as EULUMDAT: the file is named .ies"),
+            ("street.ldt", ies_text, [], "IESNA:LM-63-2002", "read as IES LM-63: the file is named .ldt"),
+            ("luminaire.txt", ldt_text, [], "EULUMDAT", None),
+            ("street.txt", ies_text, [], "IESNA:LM-63-2002", None),
+            ("street.ies", ies_text, [], "IESNA:LM-63-2002", None),
+            ("luminaire.ldt", ldt_text, ["--input-format", "ldt"], "EULUMDAT", None),
+        ]
         with tempfile.TemporaryDirectory() as out:
-            ldt_as_ies = os.path.join(out, "luminaire.IES")
-            ies_as_ldt = os.path.join(out, "street.ldt")
-            shutil.copy(self.samples[0], ldt_as_ies)
-            shutil.copy(os.path.join(IES, "ael_asa_type2_street.ies"), ies_as_ldt)
-            self.assertEqual(report(ldt_as_ies)["version"], "EULUMDAT")
-            self.assertEqual(report(ies_as_ldt)["version"], "IESNA:LM-63-2002")
+            for name, data, options, version, warning in cases:
+                path = os.path.join(out, name)
+                with open(path, "wb") as f:
+                    f.write(data)
+                read = report(path, *options)
+                self.assertEqual(read["version"], version, name)
+                named = [w for w in read["warnings"] if w.startswith("read as")]
+                self.assertEqual([w for w in named if warning and w.startswith(warning)], named, name)
+                self.assertEqual(len(named), 1 if warning else 0, (name, read["warnings"]))
             # Told otherwise, the IES file is a broken EULUMDAT file: an error naming the line; the next file goes on.
-            r = run(["--input-format", "ldt", "-q", "-3", ies_as_ldt, ldt_as_ies])
+            r = run(["--input-format", "ldt", "-q", "-3", os.path.join(out, "street.ldt"),
+                     os.path.join(out, "luminaire.IES")])
             self.assertEqual(r.returncode, 1)
             self.assertRegex(r.stderr, r"street\.ldt: EULUMDAT line \d+: ")
             self.assertTrue(os.path.exists(os.path.join(out, "luminaire.hdr")))
+
+    def test_every_file_the_classic_maps_read_gives_its_five_maps(self):
+        """Files the classic maps read that look like EULUMDAT by content (no
+        TILT line, one number a line; lone CR line ends) keep their five maps
+        when they are named .ies: the same maps as the same numbers with LF."""
+        numbers = "1 1000 1 3 2 1 2 0 0 0 1 1 40 0 45 90 0 90 100 80 10 90 70 5".split()
+        cases = {
+            "no_tilt": ("\n".join(numbers) + "\n", "\n".join(numbers) + "\n"),
+            "lone_cr": ("IESNA:LM-63-2002\rTILT=NONE\r" + "\r".join(numbers) + "\r",
+                        "IESNA:LM-63-2002\nTILT=NONE\n" + "\n".join(numbers) + "\n"),
+        }
+        with tempfile.TemporaryDirectory() as out:
+            for name, (text, with_lf) in cases.items():
+                for stem, body in ((name, text), (name + "_lf", with_lf)):
+                    with open(os.path.join(out, stem + ".ies"), "w", newline="") as f:
+                        f.write(body)
+                r = run(["--all", "-q", name + ".ies", name + "_lf.ies"], cwd=out)
+                self.assertEqual(r.returncode, 0, (name, r.stderr))
+                for ending in (".hdr", "_CA.hdr"):  # the TIFFs hold the time they were written
+                    with open(os.path.join(out, name + ending), "rb") as a, \
+                            open(os.path.join(out, name + "_lf" + ending), "rb") as b:
+                        self.assertEqual(a.read(), b.read(), name + ending)
+                for ending in (".tif", "_G.tif", "_32.tif"):
+                    self.assertTrue(os.path.getsize(os.path.join(out, name + ending)) > 0, name + ending)
 
     def test_conversions_refuse_what_they_cannot_do(self):
         with tempfile.TemporaryDirectory() as out:

@@ -90,6 +90,30 @@ TEST(Photometry, PeakBeamAndEfficiency) {
   EXPECT_NEAR(q.plane0.beam, 25, 1e-9);  // 47.5 to 72.5 degrees
 }
 
+// More light than the lamps give is worth a warning only when the excess
+// shows in the figures the warning prints (whole lumens and whole per cent).
+TEST(Photometry, EfficiencyWarningOnlyWhenTheExcessShows) {
+  struct Case {
+    const char* name;
+    double candela;  // isotropic: 4 pi candela lumens
+    double rated;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"within the rating", 100, 1300, false},
+      {"the same whole lumens (1257 and 1257)", 100, 1256.5, false},
+      {"more lumens, still 100 %", 100, 1252, false},
+      {"101 %", 100, 1240, true},
+      {"101 %, the same whole lumens (13 and 13)", 1, 12.5, false},
+  };
+  for (const Case& c : cases) {
+    const Photometry p = ComputePhotometry(TypeC(10, {0}, [&](double, double) { return c.candela; }, c.rated));
+    bool warned = false;
+    for (const std::string& w : p.warnings) warned = warned || w.find("exceeds the rated lamp lumens") != std::string::npos;
+    EXPECT_EQ(warned, c.warned) << c.name << " (flux " << p.flux << " lm)";
+  }
+}
+
 TEST(Photometry, AbsolutePhotometry) {
   const Photometry p = ComputePhotometry(TypeC(
       10, {0}, [](double, double) { return 10.0; }, -1));
