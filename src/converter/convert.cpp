@@ -429,27 +429,23 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
     failCard("error " + std::to_string(e.number) + ": " + ShowableName(e.cause));
     return report.Take();
   }
+  // The luminaire, for what is computed from it; a file that is none fails
+  // those in one line, while the classic maps read LM-63 text their own way.
   LuminaireFile read = PrepareLuminaire(std::move(raw), input, s.inputFormat);
-  if (!read.error.empty()) {
+  const bool modelWanted = s.info || s.plot || !s.lightMaps.projections.empty() || s.toIes || s.toLdt || s.preview;
+  if (modelWanted && read.error.empty()) ReadLuminaire(read);
+  if (!read.error.empty() && (modelWanted || !read.classicText)) {
     report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(read.error));
     failCard(ShowableName(read.error));
-    return report.Take();
-  }
-  const std::string& text = read.classicText;
-  if (s.info || s.plot || !s.lightMaps.projections.empty() || s.toIes || s.toLdt || s.preview) {
-    ReadLuminaire(read);
+  } else if (modelWanted) {
     if (s.info || s.plot) ReportAndPlot(input, read, s, report);
     if (!s.lightMaps.projections.empty()) WriteLightMaps(input, read, s, workers, report);
     if (s.toIes || s.toLdt) WriteConversions(input, read, s, report);
     if (s.preview) WritePreview(input, read, s, report);
-    if (s.catalog) {
-      if (!read.photometry.valid)
-        failCard("no complete candela table");
-      else
-        FillCard(input, read, s, report.Card());
-    }
+    if (s.catalog) FillCard(input, read, s, report.Card());
   }
-  if (s.options.empty()) return report.Take();
+  if (s.options.empty() || !read.classicText) return report.Take();
+  const std::string& text = *read.classicText;
 
   const LocalDateTime now = io.clock ? io.clock() : ReadLocalClock();
   const std::uint64_t memory = (io.availableMemory ? io.availableMemory() : UINT64_MAX) / sharers;

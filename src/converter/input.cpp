@@ -31,22 +31,23 @@ LuminaireFile PrepareLuminaire(std::string bytes, std::string_view path, std::st
   }
   FileReading reading = ReadLuminaireFile(f.bytes, path, inputFormat);
   f.format = reading.format;
-  if (!reading.reading.error.empty()) {
-    f.error = reading.reading.error;
-    return f;
-  }
+  f.error = reading.reading.error;
+  if (IsIes(f.format)) f.classicText = f.bytes;  // read by the classic path its own way, whole or not
+  if (!f.error.empty()) return f;
   f.luminaire = std::move(reading.reading.luminaire);
   f.read = true;
-  f.classicText = IsIes(f.format) ? f.bytes : WriteLm63(f.luminaire);
+  if (!IsIes(f.format)) f.classicText = WriteLm63(f.luminaire);
   return f;
 }
 
 void ReadLuminaire(LuminaireFile& f) {
   if (!f.read) {
-    f.luminaire = f.format->read(f.bytes).luminaire;
+    Reading r = f.format->read(f.bytes);
+    f.error = std::move(r.error);
+    f.luminaire = std::move(r.luminaire);
     f.read = true;
   }
-  ComputeFigures(f);
+  if (f.error.empty()) ComputeFigures(f);
 }
 
 std::string LuminaireJson(const std::string& name, const LuminaireFile& f) {

@@ -5,6 +5,7 @@
 // LM-63. Pure: the bytes come in, nothing is read or written here.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,8 @@ namespace orbicand {
 struct LuminaireFile {
   const FileFormat* format = nullptr;
   std::string bytes;        // as read
-  std::string classicText;  // the LM-63 text of the classic maps
-  std::string error;        // the file cannot be read as its format
+  std::optional<std::string> classicText;  // the LM-63 text of the classic maps, when there is one
+  std::string error;        // the file holds no luminaire its format's reader can read
 
   // After ReadLuminaire.
   bool read = false;
@@ -33,7 +34,8 @@ struct LuminaireFile {
 // file: its bytes are the classic text.
 LuminaireFile PrepareLuminaire(std::string bytes, std::string_view path, std::string_view inputFormat);
 
-// The luminaire model and its figures of a prepared input.
+// The luminaire model and its figures of a prepared input (or the error why
+// there is none).
 void ReadLuminaire(LuminaireFile& file);
 
 // --info --json: one JSON object on one line, with the "ldt" object for EULUMDAT.

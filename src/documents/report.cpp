@@ -103,6 +103,19 @@ std::string LuminaireName(const Luminaire& f, const std::string& fileName) {
 
 namespace {
 
+// A report shows a file's free text, not pages of it.
+constexpr std::size_t kShownOtherLines = 20;
+constexpr std::size_t kShownLineLength = 132;  // the longest line LM-63 allowed before 2002
+
+// A line cut at a whole UTF-8 character, marked when cut.
+std::string Shortened(std::string line) {
+  if (line.size() <= kShownLineLength) return line;
+  line.resize(kShownLineLength);
+  while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
+  if (!line.empty() && static_cast<unsigned char>(line.back()) >= 0xC0) line.pop_back();
+  return line + "\u2026";
+}
+
 // The source, its keywords and other header lines, its TILT.
 std::string TextSource(const Luminaire& f) {
   std::string s = "  Format:            " +
@@ -118,7 +131,10 @@ std::string TextSource(const Luminaire& f) {
   }
   if (!f.otherLines.empty()) {
     s += "  Other header lines:\n";
-    for (const auto& l : f.otherLines) s += "    " + ShowableText(l) + "\n";
+    const std::size_t shown = std::min(f.otherLines.size(), kShownOtherLines);
+    for (std::size_t k = 0; k < shown; ++k) s += "    " + Shortened(ShowableText(f.otherLines[k])) + "\n";
+    if (shown < f.otherLines.size())
+      s += "    (" + std::to_string(f.otherLines.size() - shown) + " more lines not shown; --json has them all)\n";
   }
   s += "  TILT:              " + (f.hasTilt ? ShowableText(f.tilt) : std::string("(none)")) + "\n";
   if (f.hasTiltTable) {

@@ -13,6 +13,12 @@
 namespace orbicand {
 namespace {
 
+// The warnings that say why a file holds no whole table.
+constexpr std::string_view kNoTilt = "no TILT= line: the file holds no photometric data";
+constexpr std::string_view kNotACount = " is not a count";
+constexpr std::string_view kTooFewNumbers = "the counts declare more numbers than the file holds";
+constexpr std::string_view kTooLarge = "the candela values times the multiplier are too large for a number";
+
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
@@ -105,7 +111,7 @@ std::size_t ReadHeaderLines(const std::vector<std::string_view>& lines, std::siz
     }
     f.otherLines.emplace_back(line);
   }
-  f.warnings.push_back("no TILT= line: the file holds no photometric data");
+  f.warnings.emplace_back(kNoTilt);
   return i;
 }
 
@@ -202,7 +208,7 @@ void ReadPhotometricData(NumberReader& in, std::size_t total, Luminaire& f) {
   const std::size_t available = in.Left();
   auto count = [&](double x, const char* what) {
     if (!(x >= 0) || x != std::floor(x)) {
-      f.warnings.push_back(std::string("the number of ") + what + " is not a count");
+      f.warnings.push_back(std::string("the number of ") + what + std::string(kNotACount));
       return 0;
     }
     // Never more than the file could hold: the rest would be missing anyway.
@@ -222,7 +228,7 @@ void ReadPhotometricData(NumberReader& in, std::size_t total, Luminaire& f) {
     in.MarkMissing();
   }
   if (in.Missing()) {
-    f.warnings.push_back("the counts declare more numbers than the file holds (" + std::to_string(total) +
+    f.warnings.push_back(std::string(kTooFewNumbers) + " (" + std::to_string(total) +
                          " numbers after the TILT line)");
   } else if (total > in.Taken()) {
     f.warnings.push_back(std::to_string(total - in.Taken()) + " numbers after the end of the candela table");
@@ -313,7 +319,7 @@ void ApplyMultiplier(Luminaire& f) {
     for (double& v : plane) finite = std::isfinite(v *= f.multiplier) && finite;
   if (finite || !f.complete) return;
   f.complete = false;
-  f.warnings.push_back("the candela values times the multiplier are too large for a number");
+  f.warnings.emplace_back(kTooLarge);
 }
 
 // The parts of a text joined by `separator`.
@@ -475,6 +481,13 @@ Luminaire ReadLm63(std::string_view text) {
   ApplyMultiplier(f);
   f.lampSets = LampSetsOf(f);
   return f;
+}
+
+std::string Lm63TableProblem(const Luminaire& l) {
+  if (l.complete && !l.candela.empty() && !l.verticalAngles.empty()) return "";
+  for (const std::string& w : l.warnings)
+    if (w == kNoTilt || w.starts_with(kTooFewNumbers) || w.ends_with(kNotACount) || w == kTooLarge) return w;
+  return "the counts declare no candela values";
 }
 
 std::vector<Keyword> Lm63Keywords(const Luminaire& l) {

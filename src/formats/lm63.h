@@ -24,6 +24,10 @@ namespace orbicand {
 
 Luminaire ReadLm63(std::string_view text);
 
+// Why a file read holds no whole candela table to compute from, in the
+// reader's words ("" when it holds one).
+std::string Lm63TableProblem(const Luminaire& l);
+
 // The name of an LM-63-2019 file generation type, or nullptr for a value the
 // edition does not define.
 const char* FileGenerationTypeName(double value);

@@ -13,7 +13,14 @@ constexpr double kUndefinedGeneration = 1.00001;  // LM-63-2019's file generatio
 
 bool LooksLikeLm63(std::string_view bytes) { return !LooksLikeLdt(bytes); }
 
-Reading ReadIes(std::string_view bytes) { return {ReadLm63(bytes), ""}; }
+// LM-63's reader reads anything: a file without a whole table is not a
+// luminaire, and says why.
+Reading ReadIes(std::string_view bytes) {
+  Reading r{ReadLm63(bytes), ""};
+  if (const std::string problem = Lm63TableProblem(r.luminaire); !problem.empty())
+    r.error = "no complete candela table (" + problem + ")";
+  return r;
+}
 
 Reading ReadEulumdat(std::string_view bytes) {
   const LdtFile ldt = ReadLdt(bytes);
@@ -41,9 +48,7 @@ Written WriteEulumdat(const Luminaire& l, const DerivedFigures& figures) {
   return {WriteLdt(ldt), ""};
 }
 
-// Whether a reading holds a luminaire: EULUMDAT's reader refuses what it
-// cannot read; LM-63's reads anything, and found one when it found a table.
-bool Succeeded(const Reading& r) { return r.error.empty() && r.luminaire.complete; }
+bool Succeeded(const Reading& r) { return r.error.empty(); }
 
 std::string Lowercase(std::string_view text) {
   std::string out(text);

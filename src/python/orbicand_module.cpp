@@ -265,13 +265,9 @@ PyLuminaire Read(const py::object& source, const std::string& format, const std:
   if (!format.empty() && !FormatNamed(format))
     throw LuminaireError("unknown input format " + ShowableName(format) + " (" + FormatNames() + ")");
   LuminaireFile l = PrepareLuminaire(std::move(bytes), shown, format);
+  if (l.error.empty()) ReadLuminaire(l);
+  if (l.error.empty() && !l.photometry.valid) l.error = "no complete candela table";
   if (!l.error.empty()) throw LuminaireError(ShowableName(shown) + ": " + ShowableName(l.error));
-  ReadLuminaire(l);
-  if (!l.photometry.valid) {
-    std::string why = "no complete candela table";
-    if (!l.luminaire.warnings.empty()) why += " (" + l.luminaire.warnings.front() + ")";
-    throw LuminaireError(ShowableName(shown) + ": " + ShowableName(why));
-  }
   return PyLuminaire(shown, path, std::move(l));
 }
 
