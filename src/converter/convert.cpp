@@ -402,7 +402,14 @@ void FillCard(const std::string& input, const LuminaireFile& read, const Convert
   card.flux = p.flux;
   card.peak = p.peak;
   card.beam = std::max(p.plane0.beam, p.plane90.beam);
-  card.field = std::max(p.plane0.field, p.plane90.field);
+  card.beam0 = p.plane0.beam;
+  card.beam90 = p.plane90.beam;
+  card.field0 = p.plane0.field;
+  card.field90 = p.plane90.field;
+  if (f.photometricType == 2 || f.photometricType == 3) {
+    card.plane0 = "horizontal 0";
+    card.plane90 = "vertical 0";
+  }
   card.efficacy = p.efficacy;
   for (const std::string& w : f.warnings) card.warnings.push_back(ShowableText(w));
   for (const std::string& w : p.warnings) card.warnings.push_back(ShowableText(w));

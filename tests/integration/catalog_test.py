@@ -97,9 +97,22 @@ class Catalogue(unittest.TestCase):
         self.assertEqual(errors, [])
         names = [c["attrs"]["data-name"] for c in cards if c["attrs"]["data-name"] in self.flux]
         self.assertEqual(names, sorted(self.flux, key=lambda n: -self.flux[n]))
-        cards, _ = page("file://" + os.path.join(self.out, "index.html") + "?sort=name")
-        names = [c["attrs"]["data-name"] for c in cards]
-        self.assertEqual(names, sorted(names, key=str.lower))
+        # By name: the title each card shows; by file: the file's name.
+        for sort, attribute in (("name", "data-title"), ("file", "data-name")):
+            cards, _ = page("file://" + os.path.join(self.out, "index.html") + "?sort=" + sort)
+            shown = [c["attrs"][attribute] for c in cards]
+            self.assertEqual(shown, sorted(shown, key=str.lower), sort)
+        titles = [c["attrs"]["data-title"] for c in cards]
+        self.assertNotEqual(titles, sorted(titles, key=str.lower), "titles and file names sort apart here")
+
+    def test_cards_give_beam_and_field_in_both_planes_and_failures_their_reason(self):
+        cards, _ = page("file://" + os.path.join(self.out, "index.html"))
+        for card in cards:
+            if "failed" in card["attrs"]["class"]:
+                self.assertIn("no complete candela table (no TILT= line", card["text"])
+            else:
+                self.assertRegex(card["text"], r"Beam \(50 %\)(C0-180|horizontal 0) [0-9.]+°, "
+                                               r"(C90-270|vertical 0) [0-9.]+°")
 
     def test_two_inputs_of_one_name_are_refused(self):
         with tempfile.TemporaryDirectory() as other:
