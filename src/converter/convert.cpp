@@ -380,11 +380,12 @@ void WritePreview(const std::string& input, const LuminaireFile& read, const Con
       report.Fail(path, e);
       return;
     }
-    if (s.json && path == svg)
-      report.Say("{\"preview\":" + JsonText(path) + ",\"input\":" + JsonText(input) + preview.json + "}");
-    else if (!s.json && !s.quiet)
-      report.Say("Created " + ShowableName(path) + " as preview.");
+    if (!s.json && !s.quiet) report.Say("Created " + ShowableName(path) + " as preview.");
   }
+  // One line for the preview, once every file of it is written.
+  if (s.json)
+    report.Say("{\"preview\":" + JsonText(svg) + (preview.png.empty() ? std::string() : ",\"png\":" + JsonText(png)) +
+               ",\"input\":" + JsonText(input) + preview.json + "}");
 }
 
 void FillCard(const std::string& input, const LuminaireFile& read, const ConvertSettings& s, CatalogCard& card) {

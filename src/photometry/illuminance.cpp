@@ -98,6 +98,8 @@ PlanFigures FiguresOf(const PlanGrid& grid, const Distribution& d, const PlanSet
     sum += e;
   }
   f.mean = grid.lux.empty() ? 0 : sum / static_cast<double>(grid.lux.size());
+  // The point below lies between the grid's pixel centres, and is often the brightest.
+  f.maximum = std::max(f.maximum, f.below);
   return f;
 }
 

@@ -2,6 +2,7 @@
 """Previews and the catalogue page through the real converter; the page run
 by headless Chromium (its own script sorts and filters, from the page's
 address as from its controls); the progress bar in a real pseudo-terminal."""
+import glob
 import html.parser
 import json
 import os
@@ -145,7 +146,8 @@ class Previews(unittest.TestCase):
             h, n, half = 2.5, 200, 2 * 2.5
             values = [1000 * h / ((((2 * (c + .5) / n - 1) * half) ** 2 + (((2 * (r + .5) / n - 1) * half) ** 2) + h * h)
                                   ** 1.5) for r in range(n) for c in range(n)]
-            self.assertAlmostEqual(figures["maximum"], max(values), places=6)
+            # The largest includes the point below, which lies between the pixel centres.
+            self.assertAlmostEqual(figures["maximum"], max(values + [1000 / h ** 2]), places=6)
             self.assertAlmostEqual(figures["mean"], sum(values) / len(values), places=6)
             # Real samples: straight below, I(0) / h^2 from the report's own table.
             for name in ("erco_stella_1986.ies", "ael_asa_type2_street.ies", "thorn_amazon_145planes.ies"):
@@ -155,6 +157,13 @@ class Previews(unittest.TestCase):
                 i0 = report["candela"][first][report["verticalAngles"].index(0)]
                 r = run(["--preview", "--json", "--mount", "3", "-o", out, path])
                 self.assertAlmostEqual(json.loads(r.stdout)["illuminanceBelow"], i0 / 9, delta=i0 * 1e-9, msg=name)
+            # Every sample, the uplight among them: the largest is never below the point below, and the
+            # line names the PNG it wrote.
+            for path in sorted(glob.glob(os.path.join(IES, "*.ies")) + glob.glob(os.path.join(LDT, "*.ldt"))):
+                r = run(["--preview", "--preview-png", "--json", "-o", out, path])
+                figures = json.loads(r.stdout)
+                self.assertGreaterEqual(figures["maximum"], figures["illuminanceBelow"], path)
+                self.assertTrue(figures["png"].endswith("_preview.png") and os.path.getsize(figures["png"]) > 0, path)
 
 
 class Progress(unittest.TestCase):
