@@ -116,10 +116,15 @@ std::string Shortened(std::string line) {
   return line + "\u2026";
 }
 
+// Another format than LM-63 shows its own fields (LdtTextReport), not the
+// LM-63 lines it is written as.
+bool FromLm63(const Luminaire& f) { return f.format == SourceFormat::kIes; }
+
 // The source, its keywords and other header lines, its TILT.
 std::string TextSource(const Luminaire& f) {
   std::string s = "  Format:            " +
                   (f.edition.empty() ? std::string("LM-63-1986 (no version line)") : ShowableText(f.edition)) + "\n";
+  if (!FromLm63(f)) return s;
   const std::vector<Keyword> keywords = Lm63Keywords(f);
   if (!keywords.empty()) {
     s += "  Keywords:\n";
@@ -149,8 +154,14 @@ std::string TextSource(const Luminaire& f) {
 }
 
 // The 13 header numbers by name, and the angles' ranges.
+std::string TextAngles(const Luminaire& f) {
+  return "  Vertical angles:   " + Range(f.verticalAngles) + "\n" + "  Horizontal angles: " + Range(f.horizontalAngles) +
+         "\n";
+}
+
 std::string TextHeader(const Luminaire& f) {
   if (!f.hasTilt) return "";
+  if (!FromLm63(f)) return TextAngles(f);
   std::string s = "  Header numbers:\n";
   s += "    Number of lamps          " + Fmt(f.lamps) + "\n";
   s += "    Lumens per lamp          " + Fmt(f.lumensPerLamp) + (f.lumensPerLamp == -1 ? " (absolute photometry)" : "") +
@@ -173,9 +184,7 @@ std::string TextHeader(const Luminaire& f) {
     s += "    Future use               " + Fmt(f.futureUse) + "\n";
   }
   s += "    Input watts              " + Fmt(f.inputWatts) + "\n";
-  s += "  Vertical angles:   " + Range(f.verticalAngles) + "\n";
-  s += "  Horizontal angles: " + Range(f.horizontalAngles) + "\n";
-  return s;
+  return s + TextAngles(f);
 }
 
 // Symmetry, peak, flux, beam and field, efficacy.

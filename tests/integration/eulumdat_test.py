@@ -61,6 +61,14 @@ class Eulumdat(unittest.TestCase):
                     self.assertAlmostEqual(twin["photometry"]["flux"], original["photometry"]["flux"],
                                            delta=original["photometry"]["flux"] * 1e-3, msg=name)
 
+    def test_the_text_report_shows_the_file_not_its_lm63_form(self):
+        for sample in self.samples:
+            r = run(["--info", sample])
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertIn("EULUMDAT fields:", r.stdout)
+            for lm63_only in ("Future use", "[TESTLAB]", "[_LDT_", "Header numbers", "Ballast factor", "TILT:"):
+                self.assertNotIn(lm63_only, r.stdout, sample)
+
     def test_the_name_tells_the_format_then_the_content(self):
         """A file named .ies is read as IES and .ldt as EULUMDAT; the content
         decides for other names, or when the named reader fails and the other
