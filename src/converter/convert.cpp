@@ -357,6 +357,12 @@ void WriteConversions(const std::string& input, const LuminaireFile& read, const
       continue;
     }
     const std::string output = ConvertOutputName(input, format.extension, s.outputDir);
+    if (output == input || SameExistingFile(output, input)) {
+      report.FailWith(std::string(kProgram) + ShowableName(input) + ": --to-" + std::string(format.name) +
+                      " would write over the input file itself: give -o DIR to write the " +
+                      std::string(format.written) + " elsewhere");
+      continue;
+    }
     if (const FileError e = WriteOutputFile(output, input, c.bytes, {}))
       report.Fail(output, e);
     else if (!s.quiet)
@@ -580,7 +586,7 @@ int RunConvert(const std::vector<std::string>& args, const ConvertIo& io) {
     return 0;
   }
   if (s.version) {
-    io.out("orbicand-convert " ORBICAND_VERSION_TEXT " (LUXGLOBE v" ORBICAND_VERSION_TEXT ")");
+    io.out("orbicand-convert " ORBICAND_VERSION_TEXT);
     return 0;
   }
   if (!s.outputDir.empty()) {

@@ -130,10 +130,15 @@ class Eulumdat(unittest.TestCase):
         with tempfile.TemporaryDirectory() as out:
             ies = os.path.join(out, "street.ies")
             shutil.copy(os.path.join(IES, "ael_asa_type2_street.ies"), ies)
-            before = open(ies, "rb").read()
-            r = run(["--to-ies", ies])  # NAME.ies is the input itself
+            with open(ies, "rb") as f:
+                before = f.read()
+            r = run(["--to-ies", ies])  # NAME.ies is the input itself: the message says so, and what to do
             self.assertEqual(r.returncode, 1)
-            self.assertEqual(open(ies, "rb").read(), before)
+            self.assertIn("street.ies: --to-ies would write over the input file itself: give -o DIR", r.stderr)
+            with open(ies, "rb") as f:
+                self.assertEqual(f.read(), before)
+            r = run(["--to-ies", "-o", os.path.join(out, "elsewhere"), ies])
+            self.assertEqual(r.returncode, 0, r.stderr)
             type_b = os.path.join(out, "flood.ies")
             with open(type_b, "w") as f:
                 f.write("IESNA:LM-63-2002\nTILT=NONE\n1 1000 1 3 2 2 2 0 0 0\n1 1 10\n-90 0 90\n0 90\n1 2 1\n1 2 1\n")
