@@ -11,19 +11,19 @@
 #include <thread>
 #include <tuple>
 
-#include "console/driver.h"
 #include "classic/identity.h"
-#include "converter/input.h"
 #include "classic/pass.h"
+#include "console/driver.h"
+#include "converter/input.h"
 #include "converter/preview.h"
-#include "documents/report.h"
-#include "formats/text_encoding.h"
 #include "documents/catalog_html.h"
 #include "documents/polar_svg.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "documents/report.h"
+#include "formats/text_encoding.h"
 #include "photometry/distribution.h"
 #include "photometry/figures.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 
 namespace orbicand {
 namespace {
@@ -185,6 +185,36 @@ std::string ConvertOutputName(const std::string& input, std::string_view ending,
   return (fs::path(outputDir) / fs::path(name).filename()).string();
 }
 
+OutputBases ChooseOutputBases(const std::vector<std::string>& inputs, const std::string& outputDir) {
+  OutputBases out;
+  auto key = [](std::string base) {  // names that differ in case only are one on some file systems
+    std::transform(base.begin(), base.end(), base.begin(), [](unsigned char c) { return std::tolower(c); });
+    return base;
+  };
+  std::map<std::string, std::vector<std::size_t>> users;
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    out.bases.push_back(ConvertOutputName(inputs[k], "", outputDir));
+    users[key(out.bases[k])].push_back(k);
+  }
+  // Inputs that would share a name, the same file given twice aside, keep their format's ending.
+  for (const auto& [name, sharing] : users) {
+    if (std::all_of(sharing.begin(), sharing.end(), [&](std::size_t k) { return inputs[k] == inputs[sharing[0]]; }))
+      continue;
+    for (const std::size_t k : sharing)
+      if (const FileFormat* format = FormatOfPath(inputs[k])) out.bases[k] += "_" + std::string(format->name);
+  }
+  std::map<std::string, std::size_t> taken;
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    const auto [at, fresh] = taken.emplace(key(out.bases[k]), k);
+    if (!fresh && inputs[at->second] != inputs[k]) {
+      out.error = ShowableName(inputs[at->second]) + " and " + ShowableName(inputs[k]) +
+                  " would write files of the same names: give them different names or output folders";
+      return out;
+    }
+  }
+  return out;
+}
+
 std::string ConvertHelpText() {
   constexpr std::size_t kFlagColumn = 17;
   std::string maps;
@@ -242,8 +272,10 @@ std::string ConvertHelpText() {
          "  -h, --help           this text\n"
          "      --version        the version\n"
          "\n"
-         "NAME is the input's name less a final .ies or .ldt (any case). Existing maps are\n"
-         "replaced. Exit status: 0 all converted, 1 some file failed, 2 usage error.\n";
+         "NAME is the input's name less a final .ies or .ldt (any case); when two inputs would\n"
+         "share a NAME (lamp.ies and lamp.ldt), each keeps its ending: lamp_ies, lamp_ldt.\n"
+         "Existing maps are replaced. Exit status: 0 all converted, 1 some file failed, 2 usage\n"
+         "error.\n";
 }
 
 namespace {
@@ -279,12 +311,13 @@ class FileReport {
 };
 
 // --info and --plot.
-void ReportAndPlot(const std::string& input, const LuminaireFile& read, const ConvertSettings& s, FileReport& report) {
+void ReportAndPlot(const std::string& input, const std::string& base, const LuminaireFile& read,
+                   const ConvertSettings& s, FileReport& report) {
   const Luminaire& file = read.luminaire;
   const Photometry& photometry = read.photometry;
   if (s.info) report.Say(s.json ? LuminaireJson(input, read) : LuminaireText(input, read));
   if (!s.plot) return;
-  const std::string output = ConvertOutputName(input, "_polar.svg", s.outputDir);
+  const std::string output = base + std::string("_polar.svg");
   if (!photometry.valid) {
     report.FailWith(std::string(kProgram) + ShowableName(input) + ": no complete candela table to plot");
     return;
@@ -298,8 +331,8 @@ void ReportAndPlot(const std::string& input, const LuminaireFile& read, const Co
 }
 
 // --map: every light map of the file, each written as soon as it is made.
-void WriteLightMaps(const std::string& input, const LuminaireFile& read, const ConvertSettings& s, unsigned workers,
-                    FileReport& report) {
+void WriteLightMaps(const std::string& input, const std::string& base, const LuminaireFile& read,
+                    const ConvertSettings& s, unsigned workers, FileReport& report) {
   const LightMapOutcome outcome = BuildLightMaps(read.luminaire, read.photometry, s.lightMaps,
                                                  std::filesystem::path(input).filename().string(), workers);
   if (!outcome.error.empty()) {
@@ -307,7 +340,7 @@ void WriteLightMaps(const std::string& input, const LuminaireFile& read, const C
     return;
   }
   for (const LightMapFile& map : outcome.files) {
-    const std::string output = ConvertOutputName(input, map.ending, s.outputDir);
+    const std::string output = base + std::string(map.ending);
     if (const FileError e = WriteOutputFile(output, input, map.bytes, {})) {
       report.Fail(output, e);
       continue;
@@ -322,8 +355,8 @@ void WriteLightMaps(const std::string& input, const LuminaireFile& read, const C
 // The chosen maps: the file's intensities are computed once, then each map's
 // image is built and written in turn.
 template <typename Intensities, typename Build>
-void WriteMaps(const std::string& input, const Intensities& intensities, Build build, const ConvertSettings& s,
-               FileReport& report) {
+void WriteMaps(const std::string& input, const std::string& base, const Intensities& intensities, Build build,
+               const ConvertSettings& s, FileReport& report) {
   if (intensities.error) {
     report.Fail(input, intensities.error);
     return;
@@ -336,7 +369,7 @@ void WriteMaps(const std::string& input, const Intensities& intensities, Build b
       report.Fail(input, image.error);
       return;
     }
-    const std::string output = ConvertOutputName(input, prefix + std::string(kind.ending), s.outputDir);
+    const std::string output = base + std::string(prefix + std::string(kind.ending));
     if (const FileError e = WriteOutputFile(output, input, image.bytes, {})) {
       report.Fail(output, e);
       continue;
@@ -346,8 +379,8 @@ void WriteMaps(const std::string& input, const Intensities& intensities, Build b
 }
 
 // --to-ies and --to-ldt: the file in the other format (or its own, rewritten).
-void WriteConversions(const std::string& input, const LuminaireFile& read, const ConvertSettings& s,
-                      FileReport& report) {
+void WriteConversions(const std::string& input, const std::string& base, const LuminaireFile& read,
+                      const ConvertSettings& s, FileReport& report) {
   for (const auto& [wanted, name] : {std::pair{s.toIes, "ies"}, std::pair{s.toLdt, "ldt"}}) {
     if (!wanted) continue;
     const FileFormat& format = *FormatNamed(name);
@@ -356,7 +389,7 @@ void WriteConversions(const std::string& input, const LuminaireFile& read, const
       report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(c.error));
       continue;
     }
-    const std::string output = ConvertOutputName(input, format.extension, s.outputDir);
+    const std::string output = base + std::string(format.extension);
     if (output == input || SameExistingFile(output, input)) {
       report.FailWith(std::string(kProgram) + ShowableName(input) + ": --to-" + std::string(format.name) +
                       " would write over the input file itself: give -o DIR to write the " +
@@ -371,15 +404,16 @@ void WriteConversions(const std::string& input, const LuminaireFile& read, const
 }
 
 // --preview and the catalogue's card.
-void WritePreview(const std::string& input, const LuminaireFile& read, const ConvertSettings& s, FileReport& report) {
-  const Preview preview =
-      BuildPreview(read.luminaire, read.photometry, std::filesystem::path(input).filename().string(), s.mount, s.previewPng);
+void WritePreview(const std::string& input, const std::string& base, const LuminaireFile& read,
+                  const ConvertSettings& s, FileReport& report) {
+  const Preview preview = BuildPreview(read.luminaire, read.photometry,
+                                       std::filesystem::path(input).filename().string(), s.mount, s.previewPng);
   if (!preview.error.empty()) {
     report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(preview.error));
     return;
   }
-  const std::string svg = ConvertOutputName(input, "_preview.svg", s.outputDir);
-  const std::string png = ConvertOutputName(input, "_preview.png", s.outputDir);
+  const std::string svg = base + std::string("_preview.svg");
+  const std::string png = base + std::string("_preview.png");
   for (const auto& [path, bytes] : {std::pair{svg, &preview.svg}, std::pair{png, &preview.png}}) {
     if (bytes->empty()) continue;
     if (const FileError e = WriteOutputFile(path, input, *bytes, {})) {
@@ -394,12 +428,12 @@ void WritePreview(const std::string& input, const LuminaireFile& read, const Con
                ",\"input\":" + JsonText(input) + preview.json + "}");
 }
 
-void FillCard(const std::string& input, const LuminaireFile& read, const ConvertSettings& s, CatalogCard& card) {
+void FillCard(const std::string& base, const LuminaireFile& read, CatalogCard& card) {
   const Luminaire& f = read.luminaire;
   const Photometry& p = read.photometry;
   auto keyword = [&](const char* name) { return ShowableText(KeywordValue(f, name)); };
   auto link = [&](std::string_view ending) {
-    return std::filesystem::path(ConvertOutputName(input, ending, s.outputDir)).filename().string();
+    return std::filesystem::path(base + std::string(ending)).filename().string();
   };
   card.luminaire = keyword("LUMINAIRE");
   card.maker = keyword("MANUFAC");
@@ -429,8 +463,8 @@ void FillCard(const std::string& input, const LuminaireFile& read, const Convert
 // `sharers`: how many files are converted at once, each held to its share of
 // the available memory so that together they fail with 7 rather than exhaust it.
 // `workers`: the threads that share one map's rows (the cores the files leave).
-FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const ConvertIo& io, unsigned sharers,
-                       unsigned workers) {
+FileOutcome ConvertOne(const std::string& input, const std::string& base, const ConvertSettings& s, const ConvertIo& io,
+                       unsigned sharers, unsigned workers) {
   FileReport report;
   report.Card().fileName = ShowableName(std::filesystem::path(input).filename().string());
   auto failCard = [&](const std::string& reason) {
@@ -452,11 +486,11 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
     report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(read.error));
     failCard(ShowableName(read.error));
   } else if (modelWanted) {
-    if (s.info || s.plot) ReportAndPlot(input, read, s, report);
-    if (!s.lightMaps.projections.empty()) WriteLightMaps(input, read, s, workers, report);
-    if (s.toIes || s.toLdt) WriteConversions(input, read, s, report);
-    if (s.preview) WritePreview(input, read, s, report);
-    if (s.catalog) FillCard(input, read, s, report.Card());
+    if (s.info || s.plot) ReportAndPlot(input, base, read, s, report);
+    if (!s.lightMaps.projections.empty()) WriteLightMaps(input, base, read, s, workers, report);
+    if (s.toIes || s.toLdt) WriteConversions(input, base, read, s, report);
+    if (s.preview) WritePreview(input, base, read, s, report);
+    if (s.catalog) FillCard(base, read, report.Card());
   }
   if (s.options.empty() || !read.classicText) return report.Take();
   const std::string& text = *read.classicText;
@@ -465,11 +499,11 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
   const std::uint64_t memory = (io.availableMemory ? io.availableMemory() : UINT64_MAX) / sharers;
   if (s.allPlanes) {
     WriteMaps(
-        input, ComputeSphereProfile(text, memory),
+        input, base, ComputeSphereProfile(text, memory),
         [&](MapEncoding e, const SphereProfile& p) { return BuildSphereImage(e, p, now, workers); }, s, report);
   } else {
     WriteMaps(
-        input, ComputePassProfile(text, memory),
+        input, base, ComputePassProfile(text, memory),
         [&](MapEncoding e, const PassProfile& p) { return BuildPassImage(e, p, now); }, s, report);
   }
   return report.Take();
@@ -479,7 +513,8 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
 // soon as every earlier file has reported.
 class OrderedConversion {
  public:
-  OrderedConversion(const ConvertSettings& s, const ConvertIo& io) : s_(s), io_(io), outcomes_(s.inputs.size()) {}
+  OrderedConversion(const ConvertSettings& s, std::vector<std::string> bases, const ConvertIo& io)
+      : s_(s), bases_(std::move(bases)), io_(io), outcomes_(s.inputs.size()) {}
 
   const std::vector<CatalogCard>& Cards() const { return cards_; }
 
@@ -502,7 +537,7 @@ class OrderedConversion {
  private:
   void Work(bool reports) {
     for (std::size_t i; (i = next_.fetch_add(1)) < s_.inputs.size();) {
-      FileOutcome o = ConvertOne(s_.inputs[i], s_, io_, threads_, rowWorkers_);
+      FileOutcome o = ConvertOne(s_.inputs[i], bases_[i], s_, io_, threads_, rowWorkers_);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         outcomes_[i] = std::move(o);
@@ -534,6 +569,7 @@ class OrderedConversion {
   }
 
   const ConvertSettings& s_;
+  const std::vector<std::string> bases_;  // each input's outputs: base + ending
   const ConvertIo& io_;
   std::vector<std::optional<FileOutcome>> outcomes_;
   std::mutex mutex_;
@@ -595,23 +631,19 @@ int RunConvert(const std::vector<std::string>& args, const ConvertIo& io) {
       return 1;
     }
   }
-  if (!s.catalog) return OrderedConversion(s, io).Run() ? 1 : 0;
-
-  // The catalogue: folders stand for the IES and LDT files in them.
-  ConvertSettings catalog = s;
-  catalog.inputs = CatalogInputs(s.inputs);
-  // Two inputs of one name (from two folders) would write the same pictures.
-  std::map<std::string, std::string> named;
-  for (const std::string& input : catalog.inputs) {
-    const std::string page = ConvertOutputName(input, "", s.outputDir);
-    if (const auto [at, fresh] = named.emplace(page, input); !fresh) {
-      io.err(std::string(kProgram) + ShowableName(at->second) + " and " + ShowableName(input) +
-             " would write the same pictures into the catalogue: give them different names");
-      return 2;
-    }
+  // The catalogue: folders stand for the luminaire files in them.
+  ConvertSettings run = s;
+  if (s.catalog) {
+    run.inputs = CatalogInputs(s.inputs);
+    run.quiet = true;  // one line for the page, not one per picture
   }
-  catalog.quiet = true;  // one line for the page, not one per picture
-  OrderedConversion conversion(catalog, io);
+  OutputBases bases = ChooseOutputBases(run.inputs, s.outputDir);
+  if (!bases.error.empty()) {
+    io.err(std::string(kProgram) + bases.error);
+    return 2;
+  }
+  OrderedConversion conversion(run, std::move(bases.bases), io);
+  if (!s.catalog) return conversion.Run() ? 1 : 0;
   const bool failed = conversion.Run();
   const std::string page = (std::filesystem::path(s.outputDir) / "index.html").string();
   if (const FileError e = WriteOutputFile(page, "", BuildCatalogHtml(conversion.Cards(), "Luminaires"), {})) {
@@ -619,7 +651,7 @@ int RunConvert(const std::vector<std::string>& args, const ConvertIo& io) {
     return 1;
   }
   if (!s.quiet)
-    io.out("Created " + ShowableName(page) + " as catalogue of " + std::to_string(catalog.inputs.size()) + " files.");
+    io.out("Created " + ShowableName(page) + " as catalogue of " + std::to_string(run.inputs.size()) + " files.");
   return failed ? 1 : 0;
 }
 

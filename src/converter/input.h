@@ -18,9 +18,9 @@ namespace orbicand {
 
 struct LuminaireFile {
   const FileFormat* format = nullptr;
-  std::string bytes;        // as read
+  std::string bytes;                       // as read
   std::optional<std::string> classicText;  // the LM-63 text of the classic maps, when there is one
-  std::string error;        // the file holds no luminaire its format's reader can read
+  std::string error;                       // the file holds no luminaire its format's reader can read
 
   // After ReadLuminaire.
   bool read = false;

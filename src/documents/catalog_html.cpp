@@ -123,7 +123,8 @@ std::string BuildCatalogHtml(const std::vector<CatalogCard>& cards, const std::s
                   EscapeMarkup(title) +
                   "</h1>\n<label>Filter <input id=\"filter\" type=\"search\" "
                   "placeholder=\"any text\"></label>\n<label>Sort by <select id=\"sort\"><option value=\"name\">name"
-                  "</option><option value=\"file\">file name</option><option value=\"flux\">flux</option><option value=\"beam\">beam angle</option>"
+                  "</option><option value=\"file\">file name</option><option value=\"flux\">flux</option><option "
+                  "value=\"beam\">beam angle</option>"
                   "<option value=\"efficacy\">efficacy</option></select></label>\n<span id=\"shown\">" +
                   std::to_string(cards.size()) + " of " + std::to_string(cards.size()) + "</span></header>\n<main>\n";
   for (const CatalogCard& c : cards) s += Card(c);

@@ -8,11 +8,11 @@
 //   (440, ...) the figures, one row each
 #include "documents/preview_svg.h"
 
-#include "common/number_text.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include "common/number_text.h"
 
 #include "documents/markup.h"
 
@@ -225,8 +225,9 @@ std::string IsoluxLines(const PreviewPicture& p) {
       labels += "    <text class=\"isolux-label\" x=\"" + Fixed(std::min(lx + 3, kPlanX + kPlanSize - 44)) + "\" y=\"" +
                 Fixed(std::max(ly - 3, kPlanY + 28)) + "\">" + EscapeMarkup(Lux(level)) + "</text>\n";
   }
-  return s + "  </g>\n  <g font-size=\"11\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"2.5\" "
-             "paint-order=\"stroke\">\n" +
+  return s +
+         "  </g>\n  <g font-size=\"11\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"2.5\" "
+         "paint-order=\"stroke\">\n" +
          labels + "  </g>\n";
 }
 

@@ -52,8 +52,8 @@ std::vector<std::string> AllWarnings(const Luminaire& f, const Photometry& p) {
   return all;
 }
 
-// The candela table, one array per horizontal plane in file order, in candela, each value the shortest text that reads back as the
-// same double; null when the file does not hold the table complete.
+// The candela table, one array per horizontal plane in file order, in candela, each value the shortest text that reads
+// back as the same double; null when the file does not hold the table complete.
 std::string JsonCandela(const Luminaire& f) {
   if (!f.complete || f.candela.empty()) return "null";
   std::string s = "[";
@@ -155,8 +155,8 @@ std::string TextSource(const Luminaire& f) {
 
 // The 13 header numbers by name, and the angles' ranges.
 std::string TextAngles(const Luminaire& f) {
-  return "  Vertical angles:   " + Range(f.verticalAngles) + "\n" + "  Horizontal angles: " + Range(f.horizontalAngles) +
-         "\n";
+  return "  Vertical angles:   " + Range(f.verticalAngles) + "\n" +
+         "  Horizontal angles: " + Range(f.horizontalAngles) + "\n";
 }
 
 std::string TextHeader(const Luminaire& f) {
@@ -164,8 +164,8 @@ std::string TextHeader(const Luminaire& f) {
   if (!FromLm63(f)) return TextAngles(f);
   std::string s = "  Header numbers:\n";
   s += "    Number of lamps          " + Fmt(f.lamps) + "\n";
-  s += "    Lumens per lamp          " + Fmt(f.lumensPerLamp) + (f.lumensPerLamp == -1 ? " (absolute photometry)" : "") +
-       "\n";
+  s += "    Lumens per lamp          " + Fmt(f.lumensPerLamp) +
+       (f.lumensPerLamp == -1 ? " (absolute photometry)" : "") + "\n";
   s += "    Candela multiplier       " + Fmt(f.multiplier) + "\n";
   s += "    Vertical angles          " + std::to_string(f.verticalCount) + "\n";
   s += "    Horizontal angles        " + std::to_string(f.horizontalCount) + "\n";
@@ -221,8 +221,7 @@ std::string TextWarnings(const Luminaire& f, const Photometry& p) {
 }  // namespace
 
 std::string TextReport(const std::string& name, const Luminaire& f, const Photometry& p) {
-  return "File: " + ShowableText(name) + "\n" + TextSource(f) + TextHeader(f) + TextFigures(f, p) +
-         TextWarnings(f, p);
+  return "File: " + ShowableText(name) + "\n" + TextSource(f) + TextHeader(f) + TextFigures(f, p) + TextWarnings(f, p);
 }
 
 std::string JsonReport(const std::string& name, const Luminaire& f, const Photometry& p) {

@@ -228,8 +228,7 @@ void ReadPhotometricData(NumberReader& in, std::size_t total, Luminaire& f) {
     in.MarkMissing();
   }
   if (in.Missing()) {
-    f.warnings.push_back(std::string(kTooFewNumbers) + " (" + std::to_string(total) +
-                         " numbers after the TILT line)");
+    f.warnings.push_back(std::string(kTooFewNumbers) + " (" + std::to_string(total) + " numbers after the TILT line)");
   } else if (total > in.Taken()) {
     f.warnings.push_back(std::to_string(total - in.Taken()) + " numbers after the end of the candela table");
   }

@@ -52,7 +52,8 @@ bool Succeeded(const Reading& r) { return r.error.empty(); }
 
 std::string Lowercase(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -82,8 +83,8 @@ const FileFormat* FormatNamed(std::string_view name) {
 const FileFormat* FormatOfPath(std::string_view path) {
   const std::string lower = Lowercase(path);
   for (const FileFormat& f : FileFormats())
-    if (lower.size() >= f.extension.size() && lower.compare(lower.size() - f.extension.size(), f.extension.size(),
-                                                            f.extension) == 0)
+    if (lower.size() >= f.extension.size() &&
+        lower.compare(lower.size() - f.extension.size(), f.extension.size(), f.extension) == 0)
       return &f;
   return nullptr;
 }

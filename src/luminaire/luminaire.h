@@ -78,8 +78,8 @@ struct Luminaire {
   TiltTable tiltTable;
 
   // The photometric header, in LM-63's terms (which EULUMDAT's fields map onto).
-  double lamps = 0, lumensPerLamp = 0;  // lumens per lamp -1: absolute photometry
-  double multiplier = 0;                // the factor the source wrote its table with
+  double lamps = 0, lumensPerLamp = 0;         // lumens per lamp -1: absolute photometry
+  double multiplier = 0;                       // the factor the source wrote its table with
   int verticalCount = 0, horizontalCount = 0;  // as declared
   int photometricType = 0;                     // 1 C, 2 B, 3 A, as the file gives it
   int unitsType = 0;                           // the luminous opening in 1 feet, 2 metres

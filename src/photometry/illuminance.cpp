@@ -63,13 +63,14 @@ PlanSetting ChoosePlan(const Distribution& d, double requestedMount) {
   if (all > 0 && down < kUplightShare * all) {
     plan.ceiling = true;
     plan.distance = requestedMount > 0 ? requestedMount : kUplightCeiling;
-    plan.rule = std::string("uplight: the ceiling ") + NumberText(plan.distance, 6) + " m above" + (requestedMount > 0 ? "" : " (default)");
+    plan.rule = std::string("uplight: the ceiling ") + NumberText(plan.distance, 6) + " m above" +
+                (requestedMount > 0 ? "" : " (default)");
     return plan;
   }
   const bool wall = side > kWallSideShare;
   plan.distance = requestedMount > 0 ? requestedMount : wall ? kWallMount : kDefaultMount;
-  plan.rule = std::string(wall ? "wall luminaire" : "downlight") + " mounted at " + NumberText(plan.distance, 6) + " m" +
-              (requestedMount > 0 ? "" : " (default)");
+  plan.rule = std::string(wall ? "wall luminaire" : "downlight") + " mounted at " + NumberText(plan.distance, 6) +
+              " m" + (requestedMount > 0 ? "" : " (default)");
   return plan;
 }
 

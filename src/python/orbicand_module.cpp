@@ -17,15 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "console/driver.h"
-#include "converter/light_maps.h"
-#include "converter/input.h"
-#include "documents/report.h"
 #include "common/showable.h"
 #include "common/version.h"
+#include "console/driver.h"
+#include "converter/input.h"
+#include "converter/light_maps.h"
+#include "documents/polar_svg.h"
+#include "documents/report.h"
 #include "formats/lm63.h"
 #include "formats/text_encoding.h"
-#include "documents/polar_svg.h"
 #include "photometry/distribution.h"
 
 namespace py = pybind11;
@@ -72,9 +72,7 @@ class PyLuminaire {
 
   const std::string& Name() const { return name_; }
   std::string Format() const { return Eulumdat() ? "EULUMDAT" : "IES"; }
-  std::string Version() const {
-    return TextToUtf8(EditionName(l_.luminaire));
-  }
+  std::string Version() const { return TextToUtf8(EditionName(l_.luminaire)); }
   std::string PhotometricType() const {
     switch (l_.luminaire.photometricType) {
       case 2: return "B";
@@ -156,12 +154,11 @@ class PyLuminaire {
     // The extension's format: its name is the extension a format's files take.
     const std::string byExtension = FormatOfExtension(extension);
     const std::string chosen = format.empty() ? byExtension : format;
-    if (chosen.empty())
-      throw LuminaireError("cannot tell the format from " + ShowableName(path) + ": give format=");
+    if (chosen.empty()) throw LuminaireError("cannot tell the format from " + ShowableName(path) + ": give format=");
     const LightMapSettings s = Settings(projection, size, chosen, frame, rotate, scale, cubeFaces);
     if (byExtension != ExtensionOf(s.format))
-      throw LuminaireError(ShowableName(path) + ": format " + chosen + " writes ." + std::string(ExtensionOf(s.format)) +
-                           " files");
+      throw LuminaireError(ShowableName(path) + ": format " + chosen + " writes ." +
+                           std::string(ExtensionOf(s.format)) + " files");
     LightMapOutcome outcome;
     {
       py::gil_scoped_release unlocked;
@@ -187,8 +184,8 @@ class PyLuminaire {
 
   std::string Repr() const {
     return "<orbicand.Luminaire " + Json(TextToUtf8(name_)) + ": " + Version() + ", type " + PhotometricType() + ", " +
-           std::to_string(l_.luminaire.verticalAngles.size()) + " x " + std::to_string(l_.luminaire.horizontalAngles.size()) +
-           " angles>";
+           std::to_string(l_.luminaire.verticalAngles.size()) + " x " +
+           std::to_string(l_.luminaire.horizontalAngles.size()) + " angles>";
   }
 
  private:
@@ -213,8 +210,7 @@ class PyLuminaire {
   // The light map options, read as the command line reads them: the same
   // checks and the same messages.
   static LightMapSettings Settings(const std::string& projection, int size, const std::string& format,
-                                   const std::string& frame, double rotate, const std::string& scale,
-                                   bool cubeFaces) {
+                                   const std::string& frame, double rotate, const std::string& scale, bool cubeFaces) {
     if (projection.find(',') != std::string::npos)
       throw LuminaireError("one projection at a time: " + ShowableName(projection));
     std::vector<std::string> args = {"--map", projection, "--frame", frame, "--rotate", Number(rotate)};
@@ -296,9 +292,7 @@ PYBIND11_MODULE(orbicand, m) {
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
-    } catch (const FileFailure& e) {
-      PyErr_SetString(PyExc_OSError, e.what());
-    }
+    } catch (const FileFailure& e) { PyErr_SetString(PyExc_OSError, e.what()); }
   });
 
   py::class_<PyLuminaire>(m, "Luminaire",
@@ -317,8 +311,7 @@ PYBIND11_MODULE(orbicand, m) {
       .def_property_readonly("photometric_type", &PyLuminaire::PhotometricType, "\"A\", \"B\" or \"C\".")
       .def_property_readonly("symmetry", &PyLuminaire::Symmetry, "The symmetry of the horizontal angles, in words.")
       .def_property_readonly("vertical_angles", &PyLuminaire::VerticalAngles, "Degrees, as the file lists them.")
-      .def_property_readonly("horizontal_angles", &PyLuminaire::HorizontalAngles,
-                             "Degrees, as the file lists them.")
+      .def_property_readonly("horizontal_angles", &PyLuminaire::HorizontalAngles, "Degrees, as the file lists them.")
       .def_property_readonly("candela", &PyLuminaire::Candela,
                              "Candela, multiplier applied: one row per horizontal angle, one column per "
                              "vertical angle.")
@@ -341,9 +334,9 @@ PYBIND11_MODULE(orbicand, m) {
            "projection: latlong, cube, octahedral, spot, spot:ANGLE or profile; size: 0 for the default\n"
            "(1024 for latlong, else 512); frame: y-up or z-up; rotate: degrees; scale: candela, peak,\n"
            "klm or unit-flux. All cores share the work; other Python threads run meanwhile.")
-      .def("write_map", &PyLuminaire::WriteMap, py::arg("path"), py::arg("projection") = "latlong",
-           py::arg("size") = 0, py::kw_only(), py::arg("format") = "", py::arg("frame") = "y-up",
-           py::arg("rotate") = 0.0, py::arg("scale") = "", py::arg("cube_faces") = false,
+      .def("write_map", &PyLuminaire::WriteMap, py::arg("path"), py::arg("projection") = "latlong", py::arg("size") = 0,
+           py::kw_only(), py::arg("format") = "", py::arg("frame") = "y-up", py::arg("rotate") = 0.0,
+           py::arg("scale") = "", py::arg("cube_faces") = false,
            "write_map(path, projection='latlong', size=0, *, format='', frame='y-up', rotate=0.0, scale='',\n"
            "          cube_faces=False) -> list of the paths written\n"
            "\n"

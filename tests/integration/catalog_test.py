@@ -121,8 +121,21 @@ class Catalogue(unittest.TestCase):
             out = os.path.join(self.work, "twice")
             r = run(["--catalog", "-o", out, IES, other])
             self.assertEqual(r.returncode, 2)
-            self.assertIn("would write the same pictures", r.stderr)
+            self.assertIn("would write files of the same names", r.stderr)
             self.assertEqual(os.listdir(out) if os.path.exists(out) else [], [])
+
+    def test_an_ies_and_an_ldt_of_one_name_both_get_cards(self):
+        with tempfile.TemporaryDirectory() as download:
+            shutil.copy(os.path.join(IES, "erco_stella_1986.ies"), os.path.join(download, "lamp.ies"))
+            shutil.copy(os.path.join(LDT, "thorn_susy_cl_isym1.ldt"), os.path.join(download, "lamp.LDT"))
+            out = os.path.join(download, "catalogue")
+            r = run(["--catalog", "-o", out, download])
+            self.assertEqual(r.returncode, 0, r.stderr)
+            cards, errors = page("file://" + os.path.join(out, "index.html"))
+            self.assertEqual((errors, sorted(c["attrs"]["data-name"] for c in cards)), ([], ["lamp.LDT", "lamp.ies"]))
+            for stem in ("lamp_ies", "lamp_ldt"):
+                for ending in ("_preview.svg", "_preview.png", "_polar.svg"):
+                    self.assertTrue(os.path.getsize(os.path.join(out, stem + ending)) > 0, stem + ending)
 
     def test_filter_hides_what_does_not_match(self):
         cards, errors = page("file://" + os.path.join(self.out, "index.html") + "?filter=ERCO")

@@ -126,6 +126,30 @@ class Eulumdat(unittest.TestCase):
                 for ending in (".tif", "_G.tif", "_32.tif"):
                     self.assertTrue(os.path.getsize(os.path.join(out, name + ending)) > 0, name + ending)
 
+    def test_an_ies_and_an_ldt_of_one_name_keep_their_endings_in_every_mode(self):
+        """Manufacturers ship both formats under one name: each input that would
+        share its outputs' names with another keeps its format's ending."""
+        with tempfile.TemporaryDirectory() as out:
+            shutil.copy(os.path.join(IES, "erco_stella_1986.ies"), os.path.join(out, "lamp.ies"))
+            shutil.copy(self.samples[0], os.path.join(out, "lamp.ldt"))
+            shutil.copy(os.path.join(IES, "erco_kubus_tabs.ies"), os.path.join(out, "other.ies"))
+            r = run(["--all", "--plot", "--map", "latlong", "--size", "16", "--preview", "--to-ies", "--to-ldt",
+                     "-o", "maps", "lamp.ies", "lamp.ldt", "other.ies", "other.ies"], cwd=out)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            written = sorted(os.listdir(os.path.join(out, "maps")))
+            for stem in ("lamp_ies", "lamp_ldt", "other"):  # the same file twice shares its names
+                for ending in (".tif", "_CA.hdr", "_polar.svg", "_latlong.exr", "_preview.svg", ".ies", ".ldt"):
+                    self.assertIn(stem + ending, written)
+            created = [line for line in r.stdout.splitlines() if "lamp" in line]
+            self.assertEqual(len(created), len(set(created)), "no file of the pair is reported twice")
+            # One name from two folders into one output folder cannot be told apart: refused, nothing written.
+            os.mkdir(os.path.join(out, "b"))
+            shutil.copy(os.path.join(out, "lamp.ies"), os.path.join(out, "b", "lamp.ies"))
+            r = run(["--map", "latlong", "-o", "twice", "lamp.ies", os.path.join("b", "lamp.ies")], cwd=out)
+            self.assertEqual(r.returncode, 2)
+            self.assertIn("would write files of the same names", r.stderr)
+            self.assertEqual(os.listdir(os.path.join(out, "twice")), [])
+
     def test_conversions_refuse_what_they_cannot_do(self):
         with tempfile.TemporaryDirectory() as out:
             ies = os.path.join(out, "street.ies")
