@@ -86,12 +86,76 @@ std::optional<std::size_t> KindForFlag(std::string_view flag) {
 
 }  // namespace
 
+namespace {
+
+// The value of "--name VALUE" or "--name=VALUE" when args[i] is that option.
+std::optional<std::string> ValueOf(const std::vector<std::string>& args, std::size_t& i, std::string_view name) {
+  const std::string& a = args[i];
+  if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=')
+    return a.substr(name.size() + 1);
+  if (a != name) return std::nullopt;
+  return i + 1 < args.size() ? args[++i] : std::string();
+}
+
+bool TakeMount(const std::vector<std::string>& args, std::size_t& i, ParseResult& r) {
+  const std::optional<std::string> value = ValueOf(args, i, "--mount");
+  if (!value) return false;
+  char* end = nullptr;
+  const double h = std::strtod(value->c_str(), &end);
+  if (value->empty() || end != value->c_str() + value->size() || !(h > 0 && h <= 1000))
+    r.error = "bad mounting height " + ShowableName(*value) + " (metres, above 0, at most 1000)";
+  r.settings.mount = h;
+  return true;
+}
+
+bool TakeInputFormat(const std::vector<std::string>& args, std::size_t& i, ParseResult& r) {
+  const bool joined = args[i].find('=') != std::string::npos;
+  const std::optional<std::string> value = ValueOf(args, i, "--input-format");
+  if (!value) return false;
+  if (value->empty() && !joined)
+    r.error = "option --input-format needs " + FormatNames();
+  else if (!FormatNamed(*value))
+    r.error = "unknown input format " + ShowableName(*value) + " (" + FormatNames() + ")";
+  r.settings.inputFormat = *value;
+  return true;
+}
+
+// What some options bring with them: a PNG preview is a preview; a
+// catalogue's cards show previews and polar diagrams.
+void ImplyOptions(ConvertSettings& s) {
+  if (s.previewPng) s.preview = true;
+  if (s.catalog) s.preview = s.previewPng = s.plot = true;
+}
+
+// The checks across options, once all are read.
+std::string CheckAcrossOptions(const ConvertSettings& s, bool anyLightMapOption) {
+  if (s.catalog && s.outputDir.empty()) return "--catalog needs an output folder (-o DIR)";
+  if (s.mount > 0 && !s.preview) return "--mount goes with --preview";
+  if (s.inputs.empty()) return "no IES or LDT file given";
+  if (anyLightMapOption)
+    if (std::string error = CheckLightMapSettings(s.lightMaps); !error.empty()) return error;
+  if (s.json && !s.info && s.lightMaps.projections.empty() && !s.preview)
+    return "--json goes with --info, --map or --preview";
+  return "";
+}
+
+// The classic maps: those named; all five when nothing else is asked for.
+void ChooseClassicMaps(const std::array<bool, kKindCount>& selected, ConvertSettings& s) {
+  const bool any = std::find(selected.begin(), selected.end(), true) != selected.end();
+  const bool mapsByDefault =
+      !s.info && !s.plot && s.lightMaps.projections.empty() && !s.toIes && !s.toLdt && !s.preview;
+  for (std::size_t k = 0; k < kKindCount; ++k)
+    if (selected[k] || (!any && mapsByDefault)) s.options.push_back(kMapKinds[k].option);
+}
+
+}  // namespace
+
 ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
   ParseResult r;
   std::array<bool, kKindCount> selected{};
   bool onlyFiles = false;
   bool anyLightMapOption = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  for (std::size_t i = 0; i < args.size() && r.error.empty(); ++i) {
     const std::string& a = args[i];
     if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
       r.settings.inputs.push_back(a);
@@ -109,70 +173,25 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
       selected.fill(true);
       continue;
     }
-    if (a == "--mount" || a.rfind("--mount=", 0) == 0) {
-      const std::size_t eq = a.find('=');
-      const std::string value = eq != std::string::npos ? a.substr(eq + 1) : i + 1 < args.size() ? args[++i] : "";
-      char* end = nullptr;
-      const double h = std::strtod(value.c_str(), &end);
-      if (value.empty() || end != value.c_str() + value.size() || !(h > 0 && h <= 1000)) {
-        r.error = "bad mounting height " + ShowableName(value) + " (metres, above 0, at most 1000)";
-        return r;
-      }
-      r.settings.mount = h;
-      continue;
-    }
-    if (a == "--input-format" || a.rfind("--input-format=", 0) == 0) {
-      const std::size_t eq = a.find('=');
-      if (eq == std::string::npos && i + 1 >= args.size()) {
-        r.error = "option --input-format needs " + FormatNames();
-        return r;
-      }
-      r.settings.inputFormat = eq == std::string::npos ? args[++i] : a.substr(eq + 1);
-      if (!FormatNamed(r.settings.inputFormat)) {
-        r.error = "unknown input format " + ShowableName(r.settings.inputFormat) + " (" + FormatNames() + ")";
-        return r;
-      }
-      continue;
-    }
+    if (TakeMount(args, i, r) || TakeInputFormat(args, i, r)) continue;
     if (a == "--output-dir" || a == "-o" || a.rfind("--output-dir=", 0) == 0) {
-      if (!TakeOutputDir(args, i, r)) return r;
+      TakeOutputDir(args, i, r);
       continue;
     }
     bool lightMapOption = false;
     if (TakeLightMapOption(args, i, r.settings.lightMaps, lightMapOption, r.error)) {
-      if (!r.error.empty()) return r;
       anyLightMapOption = true;
       continue;
     }
-    const std::optional<std::size_t> kind = KindForFlag(a);
-    if (!kind) {
+    if (const std::optional<std::size_t> kind = KindForFlag(a))
+      selected[*kind] = true;
+    else
       r.error = "unknown option " + ShowableName(a);
-      return r;
-    }
-    selected[*kind] = true;
   }
-  if (r.settings.help || r.settings.version) return r;
-  if (r.settings.previewPng) r.settings.preview = true;
-  if (r.settings.catalog) {
-    r.settings.preview = r.settings.previewPng = r.settings.plot = true;
-    if (r.settings.outputDir.empty()) r.error = "--catalog needs an output folder (-o DIR)";
-  }
-  if (r.error.empty() && r.settings.mount > 0 && !r.settings.preview) r.error = "--mount goes with --preview";
-  if (r.settings.inputs.empty())
-    r.error = "no IES or LDT file given";
-  else if (anyLightMapOption)
-    r.error = CheckLightMapSettings(r.settings.lightMaps);
-  if (r.error.empty() && r.settings.json && !r.settings.info && r.settings.lightMaps.projections.empty() &&
-      !r.settings.preview)
-    r.error = "--json goes with --info, --map or --preview";
-  if (!r.error.empty()) return r;
-  const bool any = std::find(selected.begin(), selected.end(), true) != selected.end();
-  // With a report, a plot or light maps asked for, the classic maps are
-  // written only when named.
-  const bool mapsByDefault = !r.settings.info && !r.settings.plot && r.settings.lightMaps.projections.empty() &&
-                             !r.settings.toIes && !r.settings.toLdt && !r.settings.preview;
-  for (std::size_t k = 0; k < kKindCount; ++k)
-    if (selected[k] || (!any && mapsByDefault)) r.settings.options.push_back(kMapKinds[k].option);
+  if (!r.error.empty() || r.settings.help || r.settings.version) return r;
+  ImplyOptions(r.settings);
+  r.error = CheckAcrossOptions(r.settings, anyLightMapOption);
+  if (r.error.empty()) ChooseClassicMaps(selected, r.settings);
   return r;
 }
 
