@@ -32,4 +32,9 @@ class CMakeBuild(build_ext):
         shutil.copyfile(built, target)
 
 
-setup(version=version(), ext_modules=[Extension("orbicand", sources=[])], cmdclass={"build_ext": CMakeBuild})
+# setuptools' own records (*.egg-info) go into the build folder, not among the sources.
+EGG_BASE = SOURCE / "build" / "python-egg-info"
+EGG_BASE.mkdir(parents=True, exist_ok=True)
+
+setup(version=version(), ext_modules=[Extension("orbicand", sources=[])], cmdclass={"build_ext": CMakeBuild},
+      options={"egg_info": {"egg_base": str(EGG_BASE)}})

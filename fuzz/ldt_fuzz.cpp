@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)LooksLikeLdt(text);
   const LdtFile ldt = ReadLdt(text);
   if (!ldt.error.empty()) return 0;
-  const Lm63File model = LdtToLm63(ldt);
-  const Lm63File read = ReadLm63(WriteLm63(model));
+  const Luminaire model = LuminaireOfLdt(ldt);
+  if (!model.complete) return 0;  // intensities beyond what a number holds: refused
+  const Luminaire read = ReadLm63(WriteLm63(model));
   if (!read.complete || read.candela.size() != model.candela.size()) std::abort();
-  const LdtFile back = Lm63ToLdt(read, {1000, 500});
+  const LdtFile back = LdtOfLuminaire(read, {1000, 500});
   if (back.error.empty() && !ReadLdt(WriteLdt(back)).error.empty()) std::abort();
   return 0;
 }

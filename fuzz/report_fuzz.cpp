@@ -15,7 +15,7 @@ using namespace orbicand;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const Lm63File file = ReadLm63(text);
+  const Luminaire file = ReadLm63(text);
   const Photometry p = ComputePhotometry(file);
   const std::string json = JsonReport("fuzz.ies", file, p);
   if (json.empty() || json.front() != '{' || json.back() != '}') std::abort();

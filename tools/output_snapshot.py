@@ -48,6 +48,7 @@ LIGHT_MAPS = ["--map", "latlong,cube,octahedral,spot,profile", "--size", "64"]
 EACH_INPUT = [
     ("default", []),
     ("all", ["--all"]),
+    ("all-quiet", ["--all", "--quiet"]),
     *[(option[2:], [option]) for option in ("--gobo", "--gobo-gamma", "--hdr", "--hdr-adjusted", "--float")],
     ("all-planes", ["--all-planes", "--all"]),
     ("info", ["--info"]),
@@ -106,7 +107,7 @@ def plan_runs(inputs, out):
     names = [p.name for p in inputs]
     clash = {n for n in names if names.count(n) > 1} | ({WHOLE_SET} & set(names))
     if clash:
-        sys.exit("output_snapshot: inputs of one name: %s" % ", ".join(sorted(clash)))
+        sys.exit("output_snapshot: inputs of one name (or named %s): %s" % (WHOLE_SET, ", ".join(sorted(clash))))
     runs = [(out / p.name / mode, options, [p], "files") for p in inputs for mode, options in EACH_INPUT]
     runs += [(out / WHOLE_SET / mode, options, inputs if layout != "none" else [], layout)
              for mode, options, layout in WHOLE_SET_MODES]

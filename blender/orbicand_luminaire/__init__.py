@@ -249,15 +249,19 @@ class IMPORT_SCENE_OT_orbicand_luminaire(bpy.types.Operator, ImportHelper):
             self.report({"ERROR"}, "The Python module orbicand is not installed (see Orbicand's README)")
             return {"CANCELLED"}
         paths = [os.path.join(self.directory, f.name) for f in self.files if f.name] or [self.filepath]
-        created = 0
+        created = []
         for path in paths:
             try:
                 lum = orbicand.read(path)
             except (orbicand.Error, OSError) as e:
                 self.report({"ERROR"}, shown(str(e)))
                 continue
-            add_light(context, lum, path, self.setup, self.map_size)
-            created += 1
+            created.append(add_light(context, lum, path, self.setup, self.map_size))
+        # The new lights are what is selected, the last of them active, as after any import.
+        if created:
+            for obj in context.view_layer.objects:
+                obj.select_set(obj in created)
+            context.view_layer.objects.active = created[-1]
         if created and context.scene.render.engine != "CYCLES":
             self.report({"WARNING"}, "Light nodes render in Cycles only")
         return {"FINISHED"} if created else {"CANCELLED"}

@@ -11,20 +11,19 @@
 #include <thread>
 #include <tuple>
 
-#include "console/driver.h"
 #include "classic/identity.h"
-#include "converter/input.h"
 #include "classic/pass.h"
+#include "console/driver.h"
+#include "converter/input.h"
 #include "converter/preview.h"
-#include "documents/report.h"
-#include "formats/eulumdat.h"
-#include "formats/lm63.h"
 #include "documents/catalog_html.h"
 #include "documents/polar_svg.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "documents/report.h"
+#include "formats/text_encoding.h"
 #include "photometry/distribution.h"
 #include "photometry/figures.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 
 namespace orbicand {
 namespace {
@@ -87,12 +86,76 @@ std::optional<std::size_t> KindForFlag(std::string_view flag) {
 
 }  // namespace
 
+namespace {
+
+// The value of "--name VALUE" or "--name=VALUE" when args[i] is that option.
+std::optional<std::string> ValueOf(const std::vector<std::string>& args, std::size_t& i, std::string_view name) {
+  const std::string& a = args[i];
+  if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=')
+    return a.substr(name.size() + 1);
+  if (a != name) return std::nullopt;
+  return i + 1 < args.size() ? args[++i] : std::string();
+}
+
+bool TakeMount(const std::vector<std::string>& args, std::size_t& i, ParseResult& r) {
+  const std::optional<std::string> value = ValueOf(args, i, "--mount");
+  if (!value) return false;
+  char* end = nullptr;
+  const double h = std::strtod(value->c_str(), &end);
+  if (value->empty() || end != value->c_str() + value->size() || !(h > 0 && h <= 1000))
+    r.error = "bad mounting height " + ShowableName(*value) + " (metres, above 0, at most 1000)";
+  r.settings.mount = h;
+  return true;
+}
+
+bool TakeInputFormat(const std::vector<std::string>& args, std::size_t& i, ParseResult& r) {
+  const bool joined = args[i].find('=') != std::string::npos;
+  const std::optional<std::string> value = ValueOf(args, i, "--input-format");
+  if (!value) return false;
+  if (value->empty() && !joined)
+    r.error = "option --input-format needs " + FormatNames();
+  else if (!FormatNamed(*value))
+    r.error = "unknown input format " + ShowableName(*value) + " (" + FormatNames() + ")";
+  r.settings.inputFormat = *value;
+  return true;
+}
+
+// What some options bring with them: a PNG preview is a preview; a
+// catalogue's cards show previews and polar diagrams.
+void ImplyOptions(ConvertSettings& s) {
+  if (s.previewPng) s.preview = true;
+  if (s.catalog) s.preview = s.previewPng = s.plot = true;
+}
+
+// The checks across options, once all are read.
+std::string CheckAcrossOptions(const ConvertSettings& s, bool anyLightMapOption) {
+  if (s.catalog && s.outputDir.empty()) return "--catalog needs an output folder (-o DIR)";
+  if (s.mount > 0 && !s.preview) return "--mount goes with --preview";
+  if (s.inputs.empty()) return "no IES or LDT file given";
+  if (anyLightMapOption)
+    if (std::string error = CheckLightMapRequest(s.lightMaps); !error.empty()) return error;
+  if (s.json && !s.info && s.lightMaps.projections.empty() && !s.preview)
+    return "--json goes with --info, --map or --preview";
+  return "";
+}
+
+// The classic maps: those named; all five when nothing else is asked for.
+void ChooseClassicMaps(const std::array<bool, kKindCount>& selected, ConvertSettings& s) {
+  const bool any = std::find(selected.begin(), selected.end(), true) != selected.end();
+  const bool mapsByDefault =
+      !s.info && !s.plot && s.lightMaps.projections.empty() && !s.toIes && !s.toLdt && !s.preview;
+  for (std::size_t k = 0; k < kKindCount; ++k)
+    if (selected[k] || (!any && mapsByDefault)) s.options.push_back(kMapKinds[k].option);
+}
+
+}  // namespace
+
 ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
   ParseResult r;
   std::array<bool, kKindCount> selected{};
   bool onlyFiles = false;
   bool anyLightMapOption = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  for (std::size_t i = 0; i < args.size() && r.error.empty(); ++i) {
     const std::string& a = args[i];
     if (onlyFiles || a.empty() || a[0] != '-' || a == "-") {
       r.settings.inputs.push_back(a);
@@ -110,85 +173,65 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args) {
       selected.fill(true);
       continue;
     }
-    if (a == "--mount" || a.rfind("--mount=", 0) == 0) {
-      const std::size_t eq = a.find('=');
-      const std::string value = eq != std::string::npos ? a.substr(eq + 1) : i + 1 < args.size() ? args[++i] : "";
-      char* end = nullptr;
-      const double h = std::strtod(value.c_str(), &end);
-      if (value.empty() || end != value.c_str() + value.size() || !(h > 0 && h <= 1000)) {
-        r.error = "bad mounting height " + ShowableName(value) + " (metres, above 0, at most 1000)";
-        return r;
-      }
-      r.settings.mount = h;
-      continue;
-    }
-    if (a == "--input-format" || a.rfind("--input-format=", 0) == 0) {
-      const std::size_t eq = a.find('=');
-      if (eq == std::string::npos && i + 1 >= args.size()) {
-        r.error = "option --input-format needs ies or ldt";
-        return r;
-      }
-      r.settings.inputFormat = eq == std::string::npos ? args[++i] : a.substr(eq + 1);
-      if (r.settings.inputFormat != "ies" && r.settings.inputFormat != "ldt") {
-        r.error = "unknown input format " + ShowableName(r.settings.inputFormat) + " (ies or ldt)";
-        return r;
-      }
-      continue;
-    }
+    if (TakeMount(args, i, r) || TakeInputFormat(args, i, r)) continue;
     if (a == "--output-dir" || a == "-o" || a.rfind("--output-dir=", 0) == 0) {
-      if (!TakeOutputDir(args, i, r)) return r;
+      TakeOutputDir(args, i, r);
       continue;
     }
     bool lightMapOption = false;
     if (TakeLightMapOption(args, i, r.settings.lightMaps, lightMapOption, r.error)) {
-      if (!r.error.empty()) return r;
       anyLightMapOption = true;
       continue;
     }
-    const std::optional<std::size_t> kind = KindForFlag(a);
-    if (!kind) {
+    if (const std::optional<std::size_t> kind = KindForFlag(a))
+      selected[*kind] = true;
+    else
       r.error = "unknown option " + ShowableName(a);
-      return r;
-    }
-    selected[*kind] = true;
   }
-  if (r.settings.help || r.settings.version) return r;
-  if (r.settings.previewPng) r.settings.preview = true;
-  if (r.settings.catalog) {
-    r.settings.preview = r.settings.previewPng = r.settings.plot = true;
-    if (r.settings.outputDir.empty()) r.error = "--catalog needs an output folder (-o DIR)";
-  }
-  if (r.error.empty() && r.settings.mount > 0 && !r.settings.preview) r.error = "--mount goes with --preview";
-  if (r.settings.inputs.empty())
-    r.error = "no IES or LDT file given";
-  else if (anyLightMapOption)
-    r.error = CheckLightMapRequest(r.settings.lightMaps);
-  if (r.error.empty() && r.settings.json && !r.settings.info && r.settings.lightMaps.projections.empty() &&
-      !r.settings.preview)
-    r.error = "--json goes with --info, --map or --preview";
-  if (!r.error.empty()) return r;
-  const bool any = std::find(selected.begin(), selected.end(), true) != selected.end();
-  // With a report, a plot or light maps asked for, the classic maps are
-  // written only when named.
-  const bool mapsByDefault = !r.settings.info && !r.settings.plot && r.settings.lightMaps.projections.empty() &&
-                             !r.settings.toIes && !r.settings.toLdt && !r.settings.preview;
-  for (std::size_t k = 0; k < kKindCount; ++k)
-    if (selected[k] || (!any && mapsByDefault)) r.settings.options.push_back(kMapKinds[k].option);
+  if (!r.error.empty() || r.settings.help || r.settings.version) return r;
+  ImplyOptions(r.settings);
+  r.error = CheckAcrossOptions(r.settings, anyLightMapOption);
+  if (r.error.empty()) ChooseClassicMaps(selected, r.settings);
   return r;
 }
 
 std::string ConvertOutputName(const std::string& input, std::string_view ending, const std::string& outputDir) {
   std::string name = input;
-  if (name.size() >= 4) {
-    std::string tail = name.substr(name.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (tail == ".ies" || tail == ".ldt") name.resize(name.size() - 4);
-  }
+  if (const FileFormat* format = FormatOfPath(name)) name.resize(name.size() - format->extension.size());
   name.append(ending);
   if (outputDir.empty()) return name;
   namespace fs = std::filesystem;
   return (fs::path(outputDir) / fs::path(name).filename()).string();
+}
+
+OutputBases ChooseOutputBases(const std::vector<std::string>& inputs, const std::string& outputDir) {
+  OutputBases out;
+  auto key = [](std::string base) {  // names that differ in case only are one on some file systems
+    std::transform(base.begin(), base.end(), base.begin(), [](unsigned char c) { return std::tolower(c); });
+    return base;
+  };
+  std::map<std::string, std::vector<std::size_t>> users;
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    out.bases.push_back(ConvertOutputName(inputs[k], "", outputDir));
+    users[key(out.bases[k])].push_back(k);
+  }
+  // Inputs that would share a name, the same file given twice aside, keep their format's ending.
+  for (const auto& [name, sharing] : users) {
+    if (std::all_of(sharing.begin(), sharing.end(), [&](std::size_t k) { return inputs[k] == inputs[sharing[0]]; }))
+      continue;
+    for (const std::size_t k : sharing)
+      if (const FileFormat* format = FormatOfPath(inputs[k])) out.bases[k] += "_" + std::string(format->name);
+  }
+  std::map<std::string, std::size_t> taken;
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    const auto [at, fresh] = taken.emplace(key(out.bases[k]), k);
+    if (!fresh && inputs[at->second] != inputs[k]) {
+      out.error = ShowableName(inputs[at->second]) + " and " + ShowableName(inputs[k]) +
+                  " would write files of the same names: give them different names or output folders";
+      return out;
+    }
+  }
+  return out;
 }
 
 std::string ConvertHelpText() {
@@ -240,7 +283,7 @@ std::string ConvertHelpText() {
          "Formats:\n"
          "      --to-ies         write NAME.ies, LM-63-2019\n"
          "      --to-ldt         write NAME.ldt, EULUMDAT (type C photometry only)\n"
-         "      --input-format F ies or ldt (default: told by each file's content)\n"
+         "      --input-format F ies or ldt (default: by each file's name, then its content)\n"
          "\n"
          "Other options:\n"
          "  -o, --output-dir DIR write the maps into DIR (default: beside each input)\n"
@@ -248,8 +291,10 @@ std::string ConvertHelpText() {
          "  -h, --help           this text\n"
          "      --version        the version\n"
          "\n"
-         "NAME is the input's name less a final .ies or .ldt (any case). Existing maps are\n"
-         "replaced. Exit status: 0 all converted, 1 some file failed, 2 usage error.\n";
+         "NAME is the input's name less a final .ies or .ldt (any case); when two inputs would\n"
+         "share a NAME (lamp.ies and lamp.ldt), each keeps its ending: lamp_ies, lamp_ldt.\n"
+         "Existing maps are replaced. Exit status: 0 all converted, 1 some file failed, 2 usage\n"
+         "error.\n";
 }
 
 namespace {
@@ -287,12 +332,13 @@ class FileReport {
 };
 
 // --info and --plot.
-void ReportAndPlot(const std::string& input, const Luminaire& read, const ConvertSettings& s, FileReport& report) {
-  const Lm63File& file = read.file;
+void ReportAndPlot(const std::string& input, const std::string& base, const LuminaireFile& read,
+                   const ConvertSettings& s, FileReport& report) {
+  const Luminaire& file = read.luminaire;
   const Photometry& photometry = read.photometry;
   if (s.info) report.Say(s.json ? LuminaireJson(input, read) : LuminaireText(input, read));
   if (!s.plot) return;
-  const std::string output = ConvertOutputName(input, "_polar.svg", s.outputDir);
+  const std::string output = base + std::string("_polar.svg");
   if (!photometry.valid) {
     report.FailWith(std::string(kProgram) + ShowableName(input) + ": no complete candela table to plot");
     return;
@@ -306,16 +352,16 @@ void ReportAndPlot(const std::string& input, const Luminaire& read, const Conver
 }
 
 // --map: every light map of the file, each written as soon as it is made.
-void WriteLightMaps(const std::string& input, const Luminaire& read, const ConvertSettings& s, unsigned workers,
-                    FileReport& report) {
-  const LightMapOutcome outcome = BuildLightMaps(read.file, read.photometry, s.lightMaps,
+void WriteLightMaps(const std::string& input, const std::string& base, const LuminaireFile& read,
+                    const ConvertSettings& s, unsigned workers, FileReport& report) {
+  const LightMapOutcome outcome = BuildLightMaps(read.luminaire, read.photometry, s.lightMaps,
                                                  std::filesystem::path(input).filename().string(), workers);
   if (!outcome.error.empty()) {
     report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(outcome.error));
     return;
   }
   for (const LightMapFile& map : outcome.files) {
-    const std::string output = ConvertOutputName(input, map.ending, s.outputDir);
+    const std::string output = base + std::string(map.ending);
     if (const FileError e = WriteOutputFile(output, input, map.bytes, {})) {
       report.Fail(output, e);
       continue;
@@ -331,8 +377,8 @@ void WriteLightMaps(const std::string& input, const Luminaire& read, const Conve
 // The chosen maps: the file's intensities are computed once, then each map's
 // image is built and written in turn.
 template <typename Intensities, typename Build>
-void WriteMaps(const std::string& input, const Intensities& intensities, Build build, const ConvertSettings& s,
-               FileReport& report) {
+void WriteMaps(const std::string& input, const std::string& base, const Intensities& intensities, Build build,
+               const ConvertSettings& s, FileReport& report) {
   if (intensities.error) {
     report.Fail(input, intensities.error);
     return;
@@ -345,7 +391,7 @@ void WriteMaps(const std::string& input, const Intensities& intensities, Build b
       report.Fail(input, image.error);
       return;
     }
-    const std::string output = ConvertOutputName(input, prefix + std::string(kind.ending), s.outputDir);
+    const std::string output = base + std::string(prefix + std::string(kind.ending));
     if (const FileError e = WriteOutputFile(output, input, image.bytes, {})) {
       report.Fail(output, e);
       continue;
@@ -355,66 +401,78 @@ void WriteMaps(const std::string& input, const Intensities& intensities, Build b
 }
 
 // --to-ies and --to-ldt: the file in the other format (or its own, rewritten).
-void WriteConversions(const std::string& input, const Luminaire& read, const ConvertSettings& s,
-                      FileReport& report) {
-  auto write = [&](std::string_view ending, const std::string& bytes, const char* what) {
-    const std::string output = ConvertOutputName(input, ending, s.outputDir);
-    if (const FileError e = WriteOutputFile(output, input, bytes, {}))
+void WriteConversions(const std::string& input, const std::string& base, const LuminaireFile& read,
+                      const ConvertSettings& s, FileReport& report) {
+  for (const auto& [wanted, name] : {std::pair{s.toIes, "ies"}, std::pair{s.toLdt, "ldt"}}) {
+    if (!wanted) continue;
+    const FileFormat& format = *FormatNamed(name);
+    const Written c = Convert(read, name);
+    if (!c.error.empty()) {
+      report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(c.error));
+      continue;
+    }
+    const std::string output = base + std::string(format.extension);
+    if (output == input || SameExistingFile(output, input)) {
+      report.FailWith(std::string(kProgram) + ShowableName(input) + ": --to-" + std::string(format.name) +
+                      " would write over the input file itself: give -o DIR to write the " +
+                      std::string(format.written) + " elsewhere");
+      continue;
+    }
+    if (const FileError e = WriteOutputFile(output, input, c.bytes, {}))
       report.Fail(output, e);
     else if (!s.quiet)
-      report.Say("Created " + ShowableName(output) + " as " + what + ".");
-  };
-  for (const auto& [wanted, convert, ending, what] :
-       {std::tuple{s.toIes, &ToIes, ".ies", "LM-63-2019 file"}, std::tuple{s.toLdt, &ToLdt, ".ldt", "EULUMDAT file"}}) {
-    if (!wanted) continue;
-    const Conversion c = convert(read);
-    if (!c.error.empty())
-      report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(c.error));
-    else
-      write(ending, c.bytes, what);
+      report.Say("Created " + ShowableName(output) + " as " + std::string(format.written) + ".");
   }
 }
 
 // --preview and the catalogue's card.
-void WritePreview(const std::string& input, const Luminaire& read, const ConvertSettings& s, FileReport& report) {
-  const Preview preview =
-      BuildPreview(read.file, read.photometry, std::filesystem::path(input).filename().string(), s.mount, s.previewPng);
+void WritePreview(const std::string& input, const std::string& base, const LuminaireFile& read,
+                  const ConvertSettings& s, FileReport& report) {
+  const Preview preview = BuildPreview(read.luminaire, read.photometry,
+                                       std::filesystem::path(input).filename().string(), s.mount, s.previewPng);
   if (!preview.error.empty()) {
     report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(preview.error));
     return;
   }
-  const std::string svg = ConvertOutputName(input, "_preview.svg", s.outputDir);
-  const std::string png = ConvertOutputName(input, "_preview.png", s.outputDir);
+  const std::string svg = base + std::string("_preview.svg");
+  const std::string png = base + std::string("_preview.png");
   for (const auto& [path, bytes] : {std::pair{svg, &preview.svg}, std::pair{png, &preview.png}}) {
     if (bytes->empty()) continue;
     if (const FileError e = WriteOutputFile(path, input, *bytes, {})) {
       report.Fail(path, e);
       return;
     }
-    if (s.json && path == svg)
-      report.Say("{\"preview\":" + JsonText(path) + ",\"input\":" + JsonText(input) + preview.json + "}");
-    else if (!s.json && !s.quiet)
-      report.Say("Created " + ShowableName(path) + " as preview.");
+    if (!s.json && !s.quiet) report.Say("Created " + ShowableName(path) + " as preview.");
   }
+  // One line for the preview, once every file of it is written.
+  if (s.json)
+    report.Say("{\"preview\":" + JsonText(svg) + (preview.png.empty() ? std::string() : ",\"png\":" + JsonText(png)) +
+               ",\"input\":" + JsonText(input) + preview.json + "}");
 }
 
-void FillCard(const std::string& input, const Luminaire& read, const ConvertSettings& s, CatalogCard& card) {
-  const Lm63File& f = read.file;
+void FillCard(const std::string& base, const LuminaireFile& read, CatalogCard& card) {
+  const Luminaire& f = read.luminaire;
   const Photometry& p = read.photometry;
   auto keyword = [&](const char* name) { return ShowableText(KeywordValue(f, name)); };
   auto link = [&](std::string_view ending) {
-    return std::filesystem::path(ConvertOutputName(input, ending, s.outputDir)).filename().string();
+    return std::filesystem::path(base + std::string(ending)).filename().string();
   };
   card.luminaire = keyword("LUMINAIRE");
   card.maker = keyword("MANUFAC");
   card.catalogNumber = keyword("LUMCAT");
-  card.format = read.ldt ? "EULUMDAT"
-                         : "IES " + (f.versionLine.empty() ? std::string("LM-63-1986") : ShowableText(f.versionLine));
+  card.format = f.format == SourceFormat::kEulumdat ? "EULUMDAT" : "IES " + ShowableText(EditionName(f));
   card.symmetry = p.symmetry;
   card.flux = p.flux;
   card.peak = p.peak;
   card.beam = std::max(p.plane0.beam, p.plane90.beam);
-  card.field = std::max(p.plane0.field, p.plane90.field);
+  card.beam0 = p.plane0.beam;
+  card.beam90 = p.plane90.beam;
+  card.field0 = p.plane0.field;
+  card.field90 = p.plane90.field;
+  if (f.photometricType == 2 || f.photometricType == 3) {
+    card.plane0 = "horizontal 0";
+    card.plane90 = "vertical 0";
+  }
   card.efficacy = p.efficacy;
   for (const std::string& w : f.warnings) card.warnings.push_back(ShowableText(w));
   for (const std::string& w : p.warnings) card.warnings.push_back(ShowableText(w));
@@ -427,8 +485,8 @@ void FillCard(const std::string& input, const Luminaire& read, const ConvertSett
 // `sharers`: how many files are converted at once, each held to its share of
 // the available memory so that together they fail with 7 rather than exhaust it.
 // `workers`: the threads that share one map's rows (the cores the files leave).
-FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const ConvertIo& io, unsigned sharers,
-                       unsigned workers) {
+FileOutcome ConvertOne(const std::string& input, const std::string& base, const ConvertSettings& s, const ConvertIo& io,
+                       unsigned sharers, unsigned workers) {
   FileReport report;
   report.Card().fileName = ShowableName(std::filesystem::path(input).filename().string());
   auto failCard = [&](const std::string& reason) {
@@ -441,37 +499,33 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
     failCard("error " + std::to_string(e.number) + ": " + ShowableName(e.cause));
     return report.Take();
   }
-  Luminaire read = PrepareLuminaire(std::move(raw), s.inputFormat);
-  if (!read.error.empty()) {
+  // The luminaire, for what is computed from it; a file that is none fails
+  // those in one line, while the classic maps read LM-63 text their own way.
+  LuminaireFile read = PrepareLuminaire(std::move(raw), input, s.inputFormat);
+  const bool modelWanted = s.info || s.plot || !s.lightMaps.projections.empty() || s.toIes || s.toLdt || s.preview;
+  if (modelWanted && read.error.empty()) ReadLuminaire(read);
+  if (!read.error.empty() && (modelWanted || !read.classicText)) {
     report.FailWith(std::string(kProgram) + ShowableName(input) + ": " + ShowableName(read.error));
     failCard(ShowableName(read.error));
-    return report.Take();
+  } else if (modelWanted) {
+    if (s.info || s.plot) ReportAndPlot(input, base, read, s, report);
+    if (!s.lightMaps.projections.empty()) WriteLightMaps(input, base, read, s, workers, report);
+    if (s.toIes || s.toLdt) WriteConversions(input, base, read, s, report);
+    if (s.preview) WritePreview(input, base, read, s, report);
+    if (s.catalog) FillCard(base, read, report.Card());
   }
-  const std::string& text = read.iesText;
-  if (s.info || s.plot || !s.lightMaps.projections.empty() || s.toIes || s.toLdt || s.preview) {
-    ReadLuminaire(read);
-    if (s.info || s.plot) ReportAndPlot(input, read, s, report);
-    if (!s.lightMaps.projections.empty()) WriteLightMaps(input, read, s, workers, report);
-    if (s.toIes || s.toLdt) WriteConversions(input, read, s, report);
-    if (s.preview) WritePreview(input, read, s, report);
-    if (s.catalog) {
-      if (!read.photometry.valid)
-        failCard("no complete candela table");
-      else
-        FillCard(input, read, s, report.Card());
-    }
-  }
-  if (s.options.empty()) return report.Take();
+  if (s.options.empty() || !read.classicText) return report.Take();
+  const std::string& text = *read.classicText;
 
   const LocalDateTime now = io.clock ? io.clock() : ReadLocalClock();
   const std::uint64_t memory = (io.availableMemory ? io.availableMemory() : UINT64_MAX) / sharers;
   if (s.allPlanes) {
     WriteMaps(
-        input, ComputeSphereProfile(text, memory),
+        input, base, ComputeSphereProfile(text, memory),
         [&](MapEncoding e, const SphereProfile& p) { return BuildSphereImage(e, p, now, workers); }, s, report);
   } else {
     WriteMaps(
-        input, ComputePassProfile(text, memory),
+        input, base, ComputePassProfile(text, memory),
         [&](MapEncoding e, const PassProfile& p) { return BuildPassImage(e, p, now); }, s, report);
   }
   return report.Take();
@@ -481,7 +535,8 @@ FileOutcome ConvertOne(const std::string& input, const ConvertSettings& s, const
 // soon as every earlier file has reported.
 class OrderedConversion {
  public:
-  OrderedConversion(const ConvertSettings& s, const ConvertIo& io) : s_(s), io_(io), outcomes_(s.inputs.size()) {}
+  OrderedConversion(const ConvertSettings& s, std::vector<std::string> bases, const ConvertIo& io)
+      : s_(s), bases_(std::move(bases)), io_(io), outcomes_(s.inputs.size()) {}
 
   const std::vector<CatalogCard>& Cards() const { return cards_; }
 
@@ -504,7 +559,7 @@ class OrderedConversion {
  private:
   void Work(bool reports) {
     for (std::size_t i; (i = next_.fetch_add(1)) < s_.inputs.size();) {
-      FileOutcome o = ConvertOne(s_.inputs[i], s_, io_, threads_, rowWorkers_);
+      FileOutcome o = ConvertOne(s_.inputs[i], bases_[i], s_, io_, threads_, rowWorkers_);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         outcomes_[i] = std::move(o);
@@ -536,6 +591,7 @@ class OrderedConversion {
   }
 
   const ConvertSettings& s_;
+  const std::vector<std::string> bases_;  // each input's outputs: base + ending
   const ConvertIo& io_;
   std::vector<std::optional<FileOutcome>> outcomes_;
   std::mutex mutex_;
@@ -565,10 +621,7 @@ std::vector<std::string> CatalogInputs(const std::vector<std::string>& inputs) {
     }
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(input, ec)) {
-      std::string extension = entry.path().extension().string();
-      std::transform(extension.begin(), extension.end(), extension.begin(),
-                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      if (extension == ".ies" || extension == ".ldt") found.push_back(entry.path().string());
+      if (FormatOfPath(entry.path().string())) found.push_back(entry.path().string());
     }
     std::sort(found.begin(), found.end());
     files.insert(files.end(), found.begin(), found.end());
@@ -591,7 +644,7 @@ int RunConvert(const std::vector<std::string>& args, const ConvertIo& io) {
     return 0;
   }
   if (s.version) {
-    io.out("orbicand-convert " ORBICAND_VERSION_TEXT " (LUXGLOBE v" ORBICAND_VERSION_TEXT ")");
+    io.out("orbicand-convert " ORBICAND_VERSION_TEXT);
     return 0;
   }
   if (!s.outputDir.empty()) {
@@ -600,23 +653,19 @@ int RunConvert(const std::vector<std::string>& args, const ConvertIo& io) {
       return 1;
     }
   }
-  if (!s.catalog) return OrderedConversion(s, io).Run() ? 1 : 0;
-
-  // The catalogue: folders stand for the IES and LDT files in them.
-  ConvertSettings catalog = s;
-  catalog.inputs = CatalogInputs(s.inputs);
-  // Two inputs of one name (from two folders) would write the same pictures.
-  std::map<std::string, std::string> named;
-  for (const std::string& input : catalog.inputs) {
-    const std::string page = ConvertOutputName(input, "", s.outputDir);
-    if (const auto [at, fresh] = named.emplace(page, input); !fresh) {
-      io.err(std::string(kProgram) + ShowableName(at->second) + " and " + ShowableName(input) +
-             " would write the same pictures into the catalogue: give them different names");
-      return 2;
-    }
+  // The catalogue: folders stand for the luminaire files in them.
+  ConvertSettings run = s;
+  if (s.catalog) {
+    run.inputs = CatalogInputs(s.inputs);
+    run.quiet = true;  // one line for the page, not one per picture
   }
-  catalog.quiet = true;  // one line for the page, not one per picture
-  OrderedConversion conversion(catalog, io);
+  OutputBases bases = ChooseOutputBases(run.inputs, s.outputDir);
+  if (!bases.error.empty()) {
+    io.err(std::string(kProgram) + bases.error);
+    return 2;
+  }
+  OrderedConversion conversion(run, std::move(bases.bases), io);
+  if (!s.catalog) return conversion.Run() ? 1 : 0;
   const bool failed = conversion.Run();
   const std::string page = (std::filesystem::path(s.outputDir) / "index.html").string();
   if (const FileError e = WriteOutputFile(page, "", BuildCatalogHtml(conversion.Cards(), "Luminaires"), {})) {
@@ -624,7 +673,7 @@ int RunConvert(const std::vector<std::string>& args, const ConvertIo& io) {
     return 1;
   }
   if (!s.quiet)
-    io.out("Created " + ShowableName(page) + " as catalogue of " + std::to_string(catalog.inputs.size()) + " files.");
+    io.out("Created " + ShowableName(page) + " as catalogue of " + std::to_string(run.inputs.size()) + " files.");
   return failed ? 1 : 0;
 }
 

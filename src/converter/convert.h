@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/light_maps.h"
 #include "classic/map_kinds.h"
 #include "common/calendar.h"
 #include "common/errors.h"
 #include "common/showable.h"
+#include "converter/light_maps.h"
 
 namespace orbicand {
 
@@ -47,6 +47,16 @@ ParseResult ParseConvertArguments(const std::vector<std::string>& args);
 // the ending appended; placed in outputDir when one is given. Paths are split
 // and joined by the platform's rules.
 std::string ConvertOutputName(const std::string& input, std::string_view ending, const std::string& outputDir);
+
+// Each input's outputs are named base + ending, the base as ConvertOutputName
+// gives it; inputs that would share one (lamp.ies and lamp.ldt) keep their
+// format's ending in it (lamp_ies, lamp_ldt). Inputs that still share one (one
+// name from two folders, into one output folder) are an error.
+struct OutputBases {
+  std::vector<std::string> bases;
+  std::string error;
+};
+OutputBases ChooseOutputBases(const std::vector<std::string>& inputs, const std::string& outputDir);
 
 std::string ConvertHelpText();
 

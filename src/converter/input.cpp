@@ -1,74 +1,74 @@
 #include "converter/input.h"
 
+#include "documents/report.h"
+#include "formats/lm63.h"
 #include "photometry/distribution.h"
 
 namespace orbicand {
 namespace {
 
-constexpr double kUndefinedGeneration = 1.00001;  // LM-63-2019's file generation type "undefined"
+bool IsIes(const FileFormat* format) { return format == FormatNamed("ies"); }
+
+// The luminaire's figures, and for an EULUMDAT file its stated figures
+// against them (whose disagreements join the file's warnings).
+void ComputeFigures(LuminaireFile& f) {
+  f.photometry = ComputePhotometry(f.luminaire);
+  if (!f.luminaire.eulumdat) return;
+  f.comparison = CompareLdt(f.luminaire, f.photometry, FluxWithinCone(MakeDistribution(f.luminaire), 90));
+  f.luminaire.warnings.insert(f.luminaire.warnings.end(), f.comparison.warnings.begin(), f.comparison.warnings.end());
+}
 
 }  // namespace
 
-Luminaire PrepareLuminaire(std::string bytes, std::string_view inputFormat) {
-  Luminaire in;
-  const bool ldt = inputFormat.empty() ? LooksLikeLdt(bytes) : inputFormat == "ldt";
-  if (!ldt) {
-    in.iesText = std::move(bytes);
-    return in;
+LuminaireFile PrepareLuminaire(std::string bytes, std::string_view path, std::string_view inputFormat) {
+  LuminaireFile f;
+  f.bytes = std::move(bytes);
+  f.format = &ChooseFormat(f.bytes, path, inputFormat);
+  // An IES file whose content says so too needs no reading yet.
+  if (IsIes(f.format) && f.format->looksLike(f.bytes)) {
+    f.classicText = f.bytes;
+    return f;
   }
-  LdtFile file = ReadLdt(bytes);
-  if (!file.error.empty()) {
-    in.error = "EULUMDAT " + file.error;
-    return in;
-  }
-  in.iesText = WriteLm63(LdtToLm63(file));
-  in.ldt = std::move(file);
-  return in;
+  FileReading reading = ReadLuminaireFile(f.bytes, path, inputFormat);
+  f.format = reading.format;
+  f.error = reading.reading.error;
+  if (IsIes(f.format)) f.classicText = f.bytes;  // read by the classic path its own way, whole or not
+  if (!f.error.empty()) return f;
+  f.luminaire = std::move(reading.reading.luminaire);
+  f.read = true;
+  if (!IsIes(f.format)) f.classicText = WriteLm63(f.luminaire);
+  return f;
 }
 
-void ReadLuminaire(Luminaire& l) {
-  l.file = ReadLm63(l.iesText);
-  l.photometry = ComputePhotometry(l.file);
-  if (!l.ldt) return;
-  l.comparison = CompareLdt(*l.ldt, l.photometry, FluxWithinCone(MakeDistribution(l.file), 90));
-  l.file.versionLine = "EULUMDAT";
-  l.file.warnings = l.ldt->warnings;
-  l.file.warnings.insert(l.file.warnings.end(), l.comparison.warnings.begin(), l.comparison.warnings.end());
+void ReadLuminaire(LuminaireFile& f) {
+  if (!f.read) {
+    Reading r = f.format->read(f.bytes);
+    f.error = std::move(r.error);
+    f.luminaire = std::move(r.luminaire);
+    f.read = true;
+  }
+  if (f.error.empty()) ComputeFigures(f);
 }
 
-std::string LuminaireJson(const std::string& name, const Luminaire& l) {
-  std::string json = JsonReport(name, l.file, l.photometry);
-  if (!l.ldt) return json;
+std::string LuminaireJson(const std::string& name, const LuminaireFile& f) {
+  std::string json = JsonReport(name, f.luminaire, f.photometry);
+  if (!f.luminaire.eulumdat) return json;
   json.pop_back();
-  return json + ",\"ldt\":" + LdtJson(*l.ldt, l.comparison) + "}";
+  return json + ",\"ldt\":" + LdtJson(f.luminaire, f.comparison) + "}";
 }
 
-std::string LuminaireText(const std::string& name, const Luminaire& l) {
-  std::string text = TextReport(name, l.file, l.photometry);
-  if (l.ldt) text += LdtTextReport(*l.ldt, l.comparison);
+std::string LuminaireText(const std::string& name, const LuminaireFile& f) {
+  std::string text = TextReport(name, f.luminaire, f.photometry);
+  if (f.luminaire.eulumdat) text += LdtTextReport(f.luminaire, f.comparison);
   return text;
 }
 
-Conversion ToIes(const Luminaire& l) {
-  const Lm63File& f = l.file;
-  if (!l.ldt && f.hasTilt && !f.hasTiltTable && f.tilt != "NONE")
-    return {"", "TILT=" + f.tilt + " names a file, which LM-63-2019 no longer allows: not converted"};
-  if (!f.complete) return {"", "no complete candela table to convert"};
-  if (l.ldt) return {l.iesText, ""};
-  // An earlier edition's "future use" number says nothing of how the file was made.
-  Lm63File rewritten = f;
-  if (!IsLm63Of2019(f)) rewritten.futureUse = kUndefinedGeneration;
-  return {WriteLm63(rewritten), ""};
-}
-
-Conversion ToLdt(const Luminaire& l) {
-  if (l.ldt) return {WriteLdt(*l.ldt), ""};
-  LdtFigures figures;
-  figures.flux = l.photometry.flux;
-  figures.downwardFlux = FluxWithinCone(MakeDistribution(l.file), 90);
-  const LdtFile ldt = Lm63ToLdt(l.file, figures);
-  if (!ldt.error.empty()) return {"", "cannot be written as EULUMDAT: " + ldt.error};
-  return {WriteLdt(ldt), ""};
+Written Convert(const LuminaireFile& f, std::string_view formatName) {
+  const FileFormat* format = FormatNamed(formatName);
+  DerivedFigures figures;
+  figures.flux = f.photometry.flux;
+  figures.downwardFlux = FluxWithinCone(MakeDistribution(f.luminaire), 90);
+  return format->write(f.luminaire, figures);
 }
 
 }  // namespace orbicand

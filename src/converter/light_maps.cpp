@@ -113,7 +113,7 @@ std::string EncodeParts(const ScaledMap& scaled, MapLabel label, const FormatCho
 
 }  // namespace
 
-LightMapOutcome BuildLightMaps(const Lm63File& file, const Photometry& photometry, const LightMapRequest& r,
+LightMapOutcome BuildLightMaps(const Luminaire& file, const Photometry& photometry, const LightMapRequest& r,
                                const std::string& sourceName, unsigned workers) {
   LightMapOutcome outcome;
   auto failed = [&](std::string error) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "converter/light_map_options.h"
-#include "formats/lm63.h"
+#include "luminaire/luminaire.h"
 #include "photometry/figures.h"
 
 namespace orbicand {
@@ -26,7 +26,7 @@ struct LightMapOutcome {
   std::string error;
   std::vector<LightMapFile> files;
 };
-LightMapOutcome BuildLightMaps(const Lm63File& file, const Photometry& photometry, const LightMapRequest& r,
+LightMapOutcome BuildLightMaps(const Luminaire& file, const Photometry& photometry, const LightMapRequest& r,
                                const std::string& sourceName, unsigned workers);
 
 }  // namespace orbicand

@@ -1,5 +1,8 @@
 #include "converter/preview.h"
 
+#include "common/number_text.h"
+#include "formats/text_encoding.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -10,11 +13,7 @@
 namespace orbicand {
 namespace {
 
-std::string Figure(double v, const char* unit, int digits = 4) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.*g%s", digits, v, unit);
-  return b;
-}
+std::string Figure(double v, const char* unit, int digits = 4) { return NumberText(v, digits) + unit; }
 
 std::string Angles(const Spread& zero, const Spread& ninety, double Spread::*which) {
   return Figure(zero.*which, " deg") + " (C0-180), " + Figure(ninety.*which, " deg") + " (C90-270)";
@@ -22,7 +21,7 @@ std::string Angles(const Spread& zero, const Spread& ninety, double Spread::*whi
 
 }  // namespace
 
-Preview BuildPreview(const Lm63File& file, const Photometry& p, const std::string& fileName, double mount,
+Preview BuildPreview(const Luminaire& file, const Photometry& p, const std::string& fileName, double mount,
                      bool withPng) {
   Preview out;
   const Distribution d = MakeDistribution(file);
@@ -72,12 +71,11 @@ Preview BuildPreview(const Lm63File& file, const Photometry& p, const std::strin
     }
     out.png = png.bytes;
   }
-  char numbers[512];
-  std::snprintf(numbers, sizeof numbers,
-                ",\"surface\":\"%s\",\"mountingHeight\":%.9g,\"illuminanceBelow\":%.9g,\"maximum\":%.9g,"
-                "\"mean\":%.9g,\"planHalfWidth\":%.9g",
-                surface, out.plan.distance, out.figures.below, out.figures.maximum, out.figures.mean, plan.halfWidth);
-  out.json = numbers + std::string(",\"rule\":") + Json(out.plan.rule);
+  auto figure = [](double v) { return NumberText(v, 9); };
+  out.json = ",\"surface\":\"" + std::string(surface) + "\",\"mountingHeight\":" + figure(out.plan.distance) +
+             ",\"illuminanceBelow\":" + figure(out.figures.below) + ",\"maximum\":" + figure(out.figures.maximum) +
+             ",\"mean\":" + figure(out.figures.mean) + ",\"planHalfWidth\":" + figure(plan.halfWidth) +
+             ",\"rule\":" + Json(out.plan.rule);
   return out;
 }
 

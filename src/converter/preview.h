@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "formats/lm63.h"
+#include "luminaire/luminaire.h"
 #include "common/little_endian.h"
 #include "photometry/figures.h"
 #include "photometry/illuminance.h"
@@ -23,7 +23,7 @@ struct Preview {
   std::string json;  // its figures: ",\"surface\":...", without braces
 };
 // `mount` > 0: the mounting height the user chose.
-Preview BuildPreview(const Lm63File& file, const Photometry& photometry, const std::string& fileName, double mount,
+Preview BuildPreview(const Luminaire& file, const Photometry& photometry, const std::string& fileName, double mount,
                      bool withPng);
 
 }  // namespace orbicand

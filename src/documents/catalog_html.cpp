@@ -9,6 +9,8 @@
 //   <script>  sort and filter, from the controls and from ?sort=&filter=
 #include "documents/catalog_html.h"
 
+#include "common/number_text.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -17,12 +19,7 @@
 namespace orbicand {
 namespace {
 
-std::string Number(double v, int digits = 4) {
-  if (!std::isfinite(v)) return "0";
-  char b[64];
-  std::snprintf(b, sizeof b, "%.*g", digits, v);
-  return b;
-}
+std::string Number(double v, int digits = 4) { return NumberText(v, digits); }
 
 constexpr const char* kStyle = R"(
 body{font-family:sans-serif;margin:0;background:#f4f4f2;color:#222}
@@ -37,9 +34,9 @@ main{display:grid;grid-template-columns:repeat(auto-fill,minmax(330px,1fr));gap:
 .card .pictures img.thumb{width:210px;height:88px;object-fit:contain;border-radius:3px}
 .card .pictures svg.polar{width:88px;height:88px;flex:none}
 .card table{border-collapse:collapse;margin-top:6px;width:100%}
-.card td{padding:1px 4px}.card td:first-child{color:#666}
+.card td{padding:1px 4px;overflow-wrap:anywhere}.card td:first-child{color:#666;white-space:nowrap}
 .card ul.warnings{color:#a33;margin:6px 0 0;padding-left:18px}
-.card.failed{border-left:4px solid #c33}
+.card.failed{border-left:4px solid #c33;align-self:start}
 .hidden{display:none}
 )";
 
@@ -48,15 +45,16 @@ constexpr const char* kScript = R"(
   var main = document.querySelector('main');
   var sort = document.getElementById('sort'), filter = document.getElementById('filter');
   var shown = document.getElementById('shown');
+  var texts = {name: 'title', file: 'name'};  // the title shown, the file's name
   function key(card, by) {
-    return by === 'name' ? card.dataset.name.toLowerCase() : parseFloat(card.dataset[by]);
+    return by in texts ? card.dataset[texts[by]].toLowerCase() : parseFloat(card.dataset[by]);
   }
   function apply() {
     var by = sort.value, text = filter.value.toLowerCase();
     var cards = Array.prototype.slice.call(main.querySelectorAll('.card'));
     cards.sort(function (a, b) {
       var x = key(a, by), y = key(b, by);
-      if (by === 'name') return x < y ? -1 : x > y ? 1 : 0;
+      if (by in texts) return x < y ? -1 : x > y ? 1 : 0;
       return y - x;  // figures: largest first
     });
     var count = 0;
@@ -81,11 +79,19 @@ std::string Row(const char* label, const std::string& value) {
   return "<tr><td>" + std::string(label) + "</td><td>" + value + "</td></tr>";
 }
 
+// A spread in both planes, named as the report names them.
+std::string Spreads(const CatalogCard& c, double CatalogCard::*in0, double CatalogCard::*in90) {
+  return EscapeMarkup(c.plane0) + " " + Number(c.*in0, 3) + "&deg;, " + EscapeMarkup(c.plane90) + " " +
+         Number(c.*in90, 3) + "&deg;";
+}
+
 std::string Card(const CatalogCard& c) {
+  const std::string title = c.luminaire.empty() ? c.fileName : c.luminaire;
   std::string s = "<article class=\"card" + std::string(c.failed ? " failed" : "") + "\" data-name=\"" +
-                  EscapeMarkup(c.fileName) + "\" data-flux=\"" + Number(c.flux, 9) + "\" data-beam=\"" +
-                  Number(c.beam, 9) + "\" data-efficacy=\"" + Number(c.efficacy, 9) + "\">\n";
-  s += "<h2>" + EscapeMarkup(c.luminaire.empty() ? c.fileName : c.luminaire) + "</h2>\n";
+                  EscapeMarkup(c.fileName) + "\" data-title=\"" + EscapeMarkup(title) + "\" data-flux=\"" +
+                  Number(c.flux, 9) + "\" data-beam=\"" + Number(c.beam, 9) + "\" data-efficacy=\"" +
+                  Number(c.efficacy, 9) + "\">\n";
+  s += "<h2>" + EscapeMarkup(title) + "</h2>\n";
   if (c.failed)
     return s + "<div class=\"file\">" + EscapeMarkup(c.fileName) + "</div>\n<p class=\"reason\">" +
            EscapeMarkup(c.reason) + "</p>\n</article>\n";
@@ -97,7 +103,8 @@ std::string Card(const CatalogCard& c) {
        "</a></div>\n";
   s += "<table>" + Row("File", EscapeMarkup(c.fileName)) + Row("Format", EscapeMarkup(c.format)) +
        Row("Flux", Number(c.flux, 5) + " lm") + Row("Peak", Number(c.peak, 5) + " cd") +
-       Row("Beam, field", Number(c.beam, 3) + "&deg;, " + Number(c.field, 3) + "&deg;") +
+       Row("Beam (50 %)", Spreads(c, &CatalogCard::beam0, &CatalogCard::beam90)) +
+       Row("Field (10 %)", Spreads(c, &CatalogCard::field0, &CatalogCard::field90)) +
        Row("Efficacy", c.efficacy > 0 ? Number(c.efficacy, 3) + " lm/W" : "&ndash;") +
        Row("Symmetry", EscapeMarkup(c.symmetry)) + "</table>\n";
   if (!c.warnings.empty()) {
@@ -116,7 +123,8 @@ std::string BuildCatalogHtml(const std::vector<CatalogCard>& cards, const std::s
                   EscapeMarkup(title) +
                   "</h1>\n<label>Filter <input id=\"filter\" type=\"search\" "
                   "placeholder=\"any text\"></label>\n<label>Sort by <select id=\"sort\"><option value=\"name\">name"
-                  "</option><option value=\"flux\">flux</option><option value=\"beam\">beam angle</option>"
+                  "</option><option value=\"file\">file name</option><option value=\"flux\">flux</option><option "
+                  "value=\"beam\">beam angle</option>"
                   "<option value=\"efficacy\">efficacy</option></select></label>\n<span id=\"shown\">" +
                   std::to_string(cards.size()) + " of " + std::to_string(cards.size()) + "</span></header>\n<main>\n";
   for (const CatalogCard& c : cards) s += Card(c);

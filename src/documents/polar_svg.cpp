@@ -6,6 +6,7 @@
 //   angles to the right of the axis for the 0 (90) plane, to the left for 180 (270).
 #include "documents/polar_svg.h"
 
+#include "common/number_text.h"
 #include "documents/markup.h"
 
 #include <algorithm>
@@ -27,11 +28,7 @@ std::string Number(double x) {
   return buffer;
 }
 
-std::string Label(double candela) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g cd", candela);
-  return buffer;
-}
+std::string Label(double candela) { return NumberText(candela, 6) + " cd"; }
 
 std::string Curve(const std::vector<double>& angles, const std::vector<double>& right, const std::vector<double>& left,
                   double scale, double outer, const char* colour, const char* dashes) {
@@ -134,11 +131,7 @@ std::string TitleFit(const std::string& utf8) {
   return fit;
 }
 
-std::string Degrees(double a) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g\xc2\xb0", a);
-  return buffer;
-}
+std::string Degrees(double a) { return NumberText(a, 6) + "\xc2\xb0"; }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include "common/number_text.h"
 
 #include "documents/markup.h"
 
@@ -44,11 +45,7 @@ std::string Fixed(double v, int decimals = 1) {
   return b;
 }
 
-std::string Lux(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%g", v);
-  return std::string(b) + " lx";
-}
+std::string Lux(double v) { return NumberText(v, 6) + " lx"; }
 
 // The segments of the plan where the illuminance crosses `level` (marching
 // squares over the pixel centres), in panel coordinates.
@@ -172,40 +169,52 @@ std::vector<double> IsoluxLevels(double maximum) {
   return levels;
 }
 
-std::string BuildPreviewSvg(const PreviewPicture& p) {
-  const double viewHeight = p.viewWidth > 0 ? kViewWidth * p.viewHeight / p.viewWidth : 0;
-  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                  Fixed(kWidth, 0) + "\" height=\"" + Fixed(kHeight, 0) + "\" viewBox=\"0 0 " + Fixed(kWidth, 0) + " " +
-                  Fixed(kHeight, 0) + "\" font-family=\"sans-serif\">\n";
-  s += "  <rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  // A title longer than the page is shortened with an ellipsis.
-  std::string title = p.title;
+namespace {
+
+std::string Opening() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+         Fixed(kWidth, 0) + "\" height=\"" + Fixed(kHeight, 0) + "\" viewBox=\"0 0 " + Fixed(kWidth, 0) + " " +
+         Fixed(kHeight, 0) + "\" font-family=\"sans-serif\">\n" +
+         "  <rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+}
+
+// A title longer than the page is shortened with an ellipsis, at a whole character.
+std::string Title(std::string title) {
   if (title.size() > kLongestTitle) {
     title.resize(kLongestTitle);
     while (!title.empty() && (static_cast<unsigned char>(title.back()) & 0xC0) == 0x80) title.pop_back();
     if (!title.empty() && static_cast<unsigned char>(title.back()) >= 0xC0) title.pop_back();
     title += "\u2026";
   }
-  s += "  <text class=\"title\" x=\"20\" y=\"30\" font-size=\"18\" font-weight=\"bold\">" + EscapeMarkup(title) +
-       "</text>\n";
+  return "  <text class=\"title\" x=\"20\" y=\"30\" font-size=\"18\" font-weight=\"bold\">" + EscapeMarkup(title) +
+         "</text>\n";
+}
 
-  // The plan: raster, metre grid, isolux lines, scale bar, orientation.
-  s += "  <image class=\"plan\" x=\"" + Fixed(kPlanX, 0) + "\" y=\"" + Fixed(kPlanY, 0) + "\" width=\"" +
-       Fixed(kPlanSize, 0) + "\" height=\"" + Fixed(kPlanSize, 0) +
-       "\" preserveAspectRatio=\"none\" style=\"image-rendering:pixelated\" href=\"data:image/png;base64," +
-       Base64(p.planPng) + "\"/>\n";
-  const double metres = 2 * p.plan.halfWidth, perMetre = kPlanSize / metres, step = GridStep(p.plan.halfWidth);
-  s += "  <g class=\"grid\" stroke=\"#ffffff\" stroke-opacity=\"0.25\" stroke-width=\"0.7\">\n";
+std::string PlanRaster(const PreviewPicture& p) {
+  return "  <image class=\"plan\" x=\"" + Fixed(kPlanX, 0) + "\" y=\"" + Fixed(kPlanY, 0) + "\" width=\"" +
+         Fixed(kPlanSize, 0) + "\" height=\"" + Fixed(kPlanSize, 0) +
+         "\" preserveAspectRatio=\"none\" style=\"image-rendering:pixelated\" href=\"data:image/png;base64," +
+         Base64(p.planPng) + "\"/>\n";
+}
+
+// Lines every `step` metres across the plan.
+std::string MetreGrid(const PreviewPicture& p, double step) {
+  const double perMetre = kPlanSize / (2 * p.plan.halfWidth);
+  std::string s = "  <g class=\"grid\" stroke=\"#ffffff\" stroke-opacity=\"0.25\" stroke-width=\"0.7\">\n";
   for (double m = -std::floor(p.plan.halfWidth / step) * step; m <= p.plan.halfWidth; m += step) {
     const double at = kPlanX + (m + p.plan.halfWidth) * perMetre, atY = kPlanY + (m + p.plan.halfWidth) * perMetre;
     s += "    <line x1=\"" + Fixed(at) + "\" y1=\"" + Fixed(kPlanY) + "\" x2=\"" + Fixed(at) + "\" y2=\"" +
          Fixed(kPlanY + kPlanSize) + "\"/><line x1=\"" + Fixed(kPlanX) + "\" y1=\"" + Fixed(atY) + "\" x2=\"" +
          Fixed(kPlanX + kPlanSize) + "\" y2=\"" + Fixed(atY) + "\"/>\n";
   }
-  s += "  </g>\n";
+  return s + "  </g>\n";
+}
+
+// The isolux lines at round levels below the plan's maximum, each labelled.
+std::string IsoluxLines(const PreviewPicture& p) {
   double maximum = 0;
   for (const double e : p.plan.lux) maximum = std::max(maximum, e);
-  s += "  <g class=\"isolux\" fill=\"none\" stroke=\"#ffffff\" stroke-width=\"1.1\">\n";
+  std::string s = "  <g class=\"isolux\" fill=\"none\" stroke=\"#ffffff\" stroke-width=\"1.1\">\n";
   std::string labels;
   for (const double level : IsoluxLevels(maximum)) {
     double lx = 0, ly = 0;
@@ -216,24 +225,32 @@ std::string BuildPreviewSvg(const PreviewPicture& p) {
       labels += "    <text class=\"isolux-label\" x=\"" + Fixed(std::min(lx + 3, kPlanX + kPlanSize - 44)) + "\" y=\"" +
                 Fixed(std::max(ly - 3, kPlanY + 28)) + "\">" + EscapeMarkup(Lux(level)) + "</text>\n";
   }
-  s += "  </g>\n  <g font-size=\"11\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"2.5\" "
-       "paint-order=\"stroke\">\n" +
-       labels + "  </g>\n";
-  const double bar = step * perMetre, barX = kPlanX + 12, barY = kPlanY + kPlanSize - 14;
-  s += "  <g class=\"scale\" stroke=\"#ffffff\" stroke-width=\"2\"><line x1=\"" + Fixed(barX) + "\" y1=\"" +
-       Fixed(barY) + "\" x2=\"" + Fixed(barX + bar) + "\" y2=\"" + Fixed(barY) + "\"/></g>\n";
-  s += "  <g font-size=\"11\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"2.5\" paint-order=\"stroke\">"
-       "<text x=\"" +
-       Fixed(barX) + "\" y=\"" + Fixed(barY - 5) + "\">" + Fixed(step, 0) + " m</text><text class=\"compass\" x=\"" +
-       Fixed(kPlanX + kPlanSize - 6) + "\" y=\"" + Fixed(kPlanY + 16) +
-       "\" text-anchor=\"end\">&#8593; C90 &#8594; C0</text></g>\n";
-  s += "  <text class=\"caption\" x=\"" + Fixed(kPlanX) + "\" y=\"" + Fixed(kPlanY + kPlanSize + 22) +
-       "\" font-size=\"12\">" + EscapeMarkup(p.planCaption) + "</text>\n";
+  return s +
+         "  </g>\n  <g font-size=\"11\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"2.5\" "
+         "paint-order=\"stroke\">\n" +
+         labels + "  </g>\n";
+}
 
-  // The wall view and the figures.
-  s += "  <image class=\"view\" x=\"" + Fixed(kViewX, 0) + "\" y=\"" + Fixed(kViewY, 0) + "\" width=\"" +
-       Fixed(kViewWidth, 0) + "\" height=\"" + Fixed(viewHeight) +
-       "\" preserveAspectRatio=\"none\" href=\"data:image/png;base64," + Base64(p.viewPng) + "\"/>\n";
+// The scale bar of one grid step, the compass and the plan's caption.
+std::string ScaleAndCaption(const PreviewPicture& p, double step) {
+  const double bar = step * kPlanSize / (2 * p.plan.halfWidth), barX = kPlanX + 12, barY = kPlanY + kPlanSize - 14;
+  return "  <g class=\"scale\" stroke=\"#ffffff\" stroke-width=\"2\"><line x1=\"" + Fixed(barX) + "\" y1=\"" +
+         Fixed(barY) + "\" x2=\"" + Fixed(barX + bar) + "\" y2=\"" + Fixed(barY) + "\"/></g>\n" +
+         "  <g font-size=\"11\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"2.5\" paint-order=\"stroke\">"
+         "<text x=\"" +
+         Fixed(barX) + "\" y=\"" + Fixed(barY - 5) + "\">" + Fixed(step, 0) + " m</text><text class=\"compass\" x=\"" +
+         Fixed(kPlanX + kPlanSize - 6) + "\" y=\"" + Fixed(kPlanY + 16) +
+         "\" text-anchor=\"end\">&#8593; C90 &#8594; C0</text></g>\n" + "  <text class=\"caption\" x=\"" +
+         Fixed(kPlanX) + "\" y=\"" + Fixed(kPlanY + kPlanSize + 22) + "\" font-size=\"12\">" +
+         EscapeMarkup(p.planCaption) + "</text>\n";
+}
+
+// The wall view, its caption, and the figures below it.
+std::string WallViewAndFacts(const PreviewPicture& p) {
+  const double viewHeight = p.viewWidth > 0 ? kViewWidth * p.viewHeight / p.viewWidth : 0;
+  std::string s = "  <image class=\"view\" x=\"" + Fixed(kViewX, 0) + "\" y=\"" + Fixed(kViewY, 0) + "\" width=\"" +
+                  Fixed(kViewWidth, 0) + "\" height=\"" + Fixed(viewHeight) +
+                  "\" preserveAspectRatio=\"none\" href=\"data:image/png;base64," + Base64(p.viewPng) + "\"/>\n";
   double y = kViewY + viewHeight + 20;
   s += "  <text class=\"caption\" x=\"" + Fixed(kViewX) + "\" y=\"" + Fixed(y) +
        "\" font-size=\"12\">A wall 2 m away and the floor, seen from 6 m back; display 1 - exp(-E / 150 lx)</text>\n";
@@ -244,7 +261,15 @@ std::string BuildPreviewSvg(const PreviewPicture& p) {
          "\" font-size=\"13\" font-weight=\"bold\">" + EscapeMarkup(value) + "</text>\n";
     y += 18;
   }
-  return s + "</svg>\n";
+  return s;
+}
+
+}  // namespace
+
+std::string BuildPreviewSvg(const PreviewPicture& p) {
+  const double step = GridStep(p.plan.halfWidth);
+  return Opening() + Title(p.title) + PlanRaster(p) + MetreGrid(p, step) + IsoluxLines(p) + ScaleAndCaption(p, step) +
+         WallViewAndFacts(p) + "</svg>\n";
 }
 
 }  // namespace orbicand

@@ -1,5 +1,9 @@
 #include "documents/report.h"
 
+#include "common/number_text.h"
+#include "formats/lm63.h"
+#include "formats/text_encoding.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,12 +12,7 @@
 namespace orbicand {
 namespace {
 
-std::string Fmt(double x, int digits = 6) {
-  if (!std::isfinite(x)) return "null";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*g", digits, x);
-  return buffer;
-}
+std::string Fmt(double x, int digits = 6) { return NumberText(x, digits); }
 
 }  // namespace
 
@@ -47,23 +46,22 @@ std::string JsonArray(const std::vector<double>& values) {
 }
 
 // The reader's warnings, then what the figures show.
-std::vector<std::string> AllWarnings(const Lm63File& f, const Photometry& p) {
+std::vector<std::string> AllWarnings(const Luminaire& f, const Photometry& p) {
   std::vector<std::string> all = f.warnings;
   all.insert(all.end(), p.warnings.begin(), p.warnings.end());
   return all;
 }
 
-// The candela table, one array per horizontal plane in file order, the
-// multiplier applied, each value the shortest text that reads back as the
-// same double; null when the file does not hold the table complete.
-std::string JsonCandela(const Lm63File& f) {
+// The candela table, one array per horizontal plane in file order, in candela, each value the shortest text that reads
+// back as the same double; null when the file does not hold the table complete.
+std::string JsonCandela(const Luminaire& f) {
   if (!f.complete || f.candela.empty()) return "null";
   std::string s = "[";
   char buffer[32];
   for (std::size_t plane = 0; plane < f.candela.size(); ++plane) {
     s += plane ? ",[" : "[";
     for (std::size_t k = 0; k < f.candela[plane].size(); ++k) {
-      const double v = f.candela[plane][k] * f.multiplier;
+      const double v = f.candela[plane][k];
       const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::isfinite(v) ? v : 0.0).ptr;
       s += (k ? "," : "") + std::string(buffer, end);
     }
@@ -88,7 +86,7 @@ std::string Range(const std::vector<double>& a) {
 
 }  // namespace
 
-std::string LuminaireName(const Lm63File& f, const std::string& fileName) {
+std::string LuminaireName(const Luminaire& f, const std::string& fileName) {
   auto keyword = [&](std::string_view key) -> std::string {
     for (const auto& [k, v] : f.keywords)
       if (k == key && !v.empty()) return v;
@@ -103,13 +101,34 @@ std::string LuminaireName(const Lm63File& f, const std::string& fileName) {
   return ShowableText(title);
 }
 
-std::string TextReport(const std::string& name, const Lm63File& f, const Photometry& p) {
-  std::string s = "File: " + ShowableText(name) + "\n";
-  s += "  Format:            " +
-       (f.versionLine.empty() ? std::string("LM-63-1986 (no version line)") : ShowableText(f.versionLine)) + "\n";
-  if (!f.keywords.empty()) {
+namespace {
+
+// A report shows a file's free text, not pages of it.
+constexpr std::size_t kShownOtherLines = 20;
+constexpr std::size_t kShownLineLength = 132;  // the longest line LM-63 allowed before 2002
+
+// A line cut at a whole UTF-8 character, marked when cut.
+std::string Shortened(std::string line) {
+  if (line.size() <= kShownLineLength) return line;
+  line.resize(kShownLineLength);
+  while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
+  if (!line.empty() && static_cast<unsigned char>(line.back()) >= 0xC0) line.pop_back();
+  return line + "\u2026";
+}
+
+// Another format than LM-63 shows its own fields (LdtTextReport), not the
+// LM-63 lines it is written as.
+bool FromLm63(const Luminaire& f) { return f.format == SourceFormat::kIes; }
+
+// The source, its keywords and other header lines, its TILT.
+std::string TextSource(const Luminaire& f) {
+  std::string s = "  Format:            " +
+                  (f.edition.empty() ? std::string("LM-63-1986 (no version line)") : ShowableText(f.edition)) + "\n";
+  if (!FromLm63(f)) return s;
+  const std::vector<Keyword> keywords = Lm63Keywords(f);
+  if (!keywords.empty()) {
     s += "  Keywords:\n";
-    for (const auto& [k, v] : f.keywords) {
+    for (const auto& [k, v] : keywords) {
       std::string key = "[" + ShowableText(k) + "]";
       key.resize(std::max<std::size_t>(key.size(), 14), ' ');
       s += "    " + key + " " + ShowableText(v) + "\n";
@@ -117,7 +136,10 @@ std::string TextReport(const std::string& name, const Lm63File& f, const Photome
   }
   if (!f.otherLines.empty()) {
     s += "  Other header lines:\n";
-    for (const auto& l : f.otherLines) s += "    " + ShowableText(l) + "\n";
+    const std::size_t shown = std::min(f.otherLines.size(), kShownOtherLines);
+    for (std::size_t k = 0; k < shown; ++k) s += "    " + Shortened(ShowableText(f.otherLines[k])) + "\n";
+    if (shown < f.otherLines.size())
+      s += "    (" + std::to_string(f.otherLines.size() - shown) + " more lines not shown; --json has them all)\n";
   }
   s += "  TILT:              " + (f.hasTilt ? ShowableText(f.tilt) : std::string("(none)")) + "\n";
   if (f.hasTiltTable) {
@@ -128,67 +150,88 @@ std::string TextReport(const std::string& name, const Lm63File& f, const Photome
     for (const double a : f.tiltTable.factors) s += " " + Fmt(a);
     s += "\n";
   }
-  if (f.hasTilt) {
-    s += "  Header numbers:\n";
-    s += "    Number of lamps          " + Fmt(f.lamps) + "\n";
-    s += "    Lumens per lamp          " + Fmt(f.lumensPerLamp) +
-         (f.lumensPerLamp == -1 ? " (absolute photometry)" : "") + "\n";
-    s += "    Candela multiplier       " + Fmt(f.multiplier) + "\n";
-    s += "    Vertical angles          " + std::to_string(f.verticalCount) + "\n";
-    s += "    Horizontal angles        " + std::to_string(f.horizontalCount) + "\n";
-    s += "    Photometric type         " + std::to_string(f.photometricType) + " (" + TypeName(f.photometricType) +
-         ")\n";
-    s += "    Units type               " + std::to_string(f.unitsType) +
-         (f.unitsType == 1   ? " (feet)"
-          : f.unitsType == 2 ? " (metres)"
-                             : "") +
-         "\n";
-    s += "    Width, length, height    " + Fmt(f.width) + ", " + Fmt(f.length) + ", " + Fmt(f.height) + "\n";
-    s += "    Ballast factor           " + Fmt(f.ballastFactor) + "\n";
-    if (IsLm63Of2019(f)) {
-      const char* kind = FileGenerationTypeName(f.futureUse);
-      s += "    File generation type     " + Fmt(f.futureUse) + (kind ? " (" + std::string(kind) + ")" : "") + "\n";
-    } else {
-      s += "    Future use               " + Fmt(f.futureUse) + "\n";
-    }
-    s += "    Input watts              " + Fmt(f.inputWatts) + "\n";
-    s += "  Vertical angles:   " + Range(f.verticalAngles) + "\n";
-    s += "  Horizontal angles: " + Range(f.horizontalAngles) + "\n";
-  }
-  if (p.valid) {
-    s += "  Symmetry:          " + p.symmetry + "\n";
-    s += "  Peak:              " + Fmt(p.peak) + " cd at vertical " + Fmt(p.peakVertical) + ", horizontal " +
-         Fmt(p.peakHorizontal) + "\n";
-    s += "  Luminous flux:     " + Fmt(p.flux) + " lm";
-    if (p.absolute)
-      s += " (absolute photometry)";
-    else if (p.ratedLumens > 0)
-      s += " (rated " + Fmt(p.ratedLumens) + " lm, efficiency " + Fmt(100 * p.efficiency, 4) + " %)";
-    s += "\n";
-    const bool typeC = f.photometricType != 2 && f.photometricType != 3;
-    const std::string n0 = typeC ? "0-180 plane" : "horizontal 0 plane",
-                      n90 = typeC ? "90-270 plane" : "vertical 0 plane";
-    s += "  Beam angle (50 %): " + n0 + " " + Fmt(p.plane0.beam, 4) + " deg, " + n90 + " " + Fmt(p.plane90.beam, 4) +
-         " deg\n";
-    s += "  Field angle (10%): " + n0 + " " + Fmt(p.plane0.field, 4) + " deg, " + n90 + " " + Fmt(p.plane90.field, 4) +
-         " deg\n";
-    if (p.efficacy > 0) s += "  Efficacy:          " + Fmt(p.efficacy, 4) + " lm/W\n";
-  }
-  const std::vector<std::string> warnings = AllWarnings(f, p);
-  if (!warnings.empty()) {
-    s += "  Warnings:\n";
-    for (const auto& w : warnings) s += "    - " + ShowableText(w) + "\n";
-  }
   return s;
 }
 
-std::string JsonReport(const std::string& name, const Lm63File& f, const Photometry& p) {
+// The 13 header numbers by name, and the angles' ranges.
+std::string TextAngles(const Luminaire& f) {
+  return "  Vertical angles:   " + Range(f.verticalAngles) + "\n" +
+         "  Horizontal angles: " + Range(f.horizontalAngles) + "\n";
+}
+
+std::string TextHeader(const Luminaire& f) {
+  if (!f.hasTilt) return "";
+  if (!FromLm63(f)) return TextAngles(f);
+  std::string s = "  Header numbers:\n";
+  s += "    Number of lamps          " + Fmt(f.lamps) + "\n";
+  s += "    Lumens per lamp          " + Fmt(f.lumensPerLamp) +
+       (f.lumensPerLamp == -1 ? " (absolute photometry)" : "") + "\n";
+  s += "    Candela multiplier       " + Fmt(f.multiplier) + "\n";
+  s += "    Vertical angles          " + std::to_string(f.verticalCount) + "\n";
+  s += "    Horizontal angles        " + std::to_string(f.horizontalCount) + "\n";
+  s += "    Photometric type         " + std::to_string(f.photometricType) + " (" + TypeName(f.photometricType) + ")\n";
+  s += "    Units type               " + std::to_string(f.unitsType) +
+       (f.unitsType == 1   ? " (feet)"
+        : f.unitsType == 2 ? " (metres)"
+                           : "") +
+       "\n";
+  s += "    Width, length, height    " + Fmt(f.width) + ", " + Fmt(f.length) + ", " + Fmt(f.height) + "\n";
+  s += "    Ballast factor           " + Fmt(f.ballastFactor) + "\n";
+  if (IsLm63Of2019(f)) {
+    const char* kind = FileGenerationTypeName(f.futureUse);
+    s += "    File generation type     " + Fmt(f.futureUse) + (kind ? " (" + std::string(kind) + ")" : "") + "\n";
+  } else {
+    s += "    Future use               " + Fmt(f.futureUse) + "\n";
+  }
+  s += "    Input watts              " + Fmt(f.inputWatts) + "\n";
+  return s + TextAngles(f);
+}
+
+// Symmetry, peak, flux, beam and field, efficacy.
+std::string TextFigures(const Luminaire& f, const Photometry& p) {
+  if (!p.valid) return "";
+  std::string s = "  Symmetry:          " + p.symmetry + "\n";
+  s += "  Peak:              " + Fmt(p.peak) + " cd at vertical " + Fmt(p.peakVertical) + ", horizontal " +
+       Fmt(p.peakHorizontal) + "\n";
+  s += "  Luminous flux:     " + Fmt(p.flux) + " lm";
+  if (p.absolute)
+    s += " (absolute photometry)";
+  else if (p.ratedLumens > 0)
+    s += " (rated " + Fmt(p.ratedLumens) + " lm, efficiency " + Fmt(100 * p.efficiency, 4) + " %)";
+  s += "\n";
+  const bool typeC = f.photometricType != 2 && f.photometricType != 3;
+  const std::string n0 = typeC ? "0-180 plane" : "horizontal 0 plane",
+                    n90 = typeC ? "90-270 plane" : "vertical 0 plane";
+  s += "  Beam angle (50 %): " + n0 + " " + Fmt(p.plane0.beam, 4) + " deg, " + n90 + " " + Fmt(p.plane90.beam, 4) +
+       " deg\n";
+  s += "  Field angle (10%): " + n0 + " " + Fmt(p.plane0.field, 4) + " deg, " + n90 + " " + Fmt(p.plane90.field, 4) +
+       " deg\n";
+  if (p.efficacy > 0) s += "  Efficacy:          " + Fmt(p.efficacy, 4) + " lm/W\n";
+  return s;
+}
+
+std::string TextWarnings(const Luminaire& f, const Photometry& p) {
+  const std::vector<std::string> warnings = AllWarnings(f, p);
+  if (warnings.empty()) return "";
+  std::string s = "  Warnings:\n";
+  for (const auto& w : warnings) s += "    - " + ShowableText(w) + "\n";
+  return s;
+}
+
+}  // namespace
+
+std::string TextReport(const std::string& name, const Luminaire& f, const Photometry& p) {
+  return "File: " + ShowableText(name) + "\n" + TextSource(f) + TextHeader(f) + TextFigures(f, p) + TextWarnings(f, p);
+}
+
+std::string JsonReport(const std::string& name, const Luminaire& f, const Photometry& p) {
   std::string s = "{\"file\":" + Json(TextToUtf8(name));
-  s += ",\"version\":" + (f.versionLine.empty() ? std::string("null") : Json(TextToUtf8(f.versionLine)));
+  s += ",\"version\":" + (f.edition.empty() ? std::string("null") : Json(TextToUtf8(f.edition)));
   s += ",\"keywords\":[";
-  for (std::size_t k = 0; k < f.keywords.size(); ++k)
-    s += std::string(k ? "," : "") + "{\"key\":" + Json(TextToUtf8(f.keywords[k].first)) +
-         ",\"value\":" + Json(TextToUtf8(f.keywords[k].second)) + "}";
+  const std::vector<Keyword> keywords = Lm63Keywords(f);
+  for (std::size_t k = 0; k < keywords.size(); ++k)
+    s += std::string(k ? "," : "") + "{\"key\":" + Json(TextToUtf8(keywords[k].first)) +
+         ",\"value\":" + Json(TextToUtf8(keywords[k].second)) + "}";
   s += "],\"otherLines\":[";
   for (std::size_t k = 0; k < f.otherLines.size(); ++k) s += (k ? "," : "") + Json(TextToUtf8(f.otherLines[k]));
   s += "],\"tilt\":" + (f.hasTilt ? Json(TextToUtf8(f.tilt)) : std::string("null"));
@@ -230,31 +273,12 @@ std::string JsonReport(const std::string& name, const Lm63File& f, const Photome
 
 namespace {
 
-constexpr double kLdtTolerance = 2;  // percentage points
-
 std::string Percent(double v) { return Fmt(v, 4) + " %"; }
 
 }  // namespace
 
-LdtComparison CompareLdt(const LdtFile& ldt, const Photometry& p, double downwardFlux) {
-  LdtComparison c;
-  double lampFlux = 0;
-  for (const LdtLampSet& set : ldt.lampSets) lampFlux += set.flux;
-  c.lorlStated = ldt.lorl;
-  c.lorlComputed = lampFlux > 0 ? 100 * p.flux / lampFlux : 0;
-  c.dffStated = ldt.dff;
-  c.dffComputed = p.flux > 0 ? 100 * downwardFlux / p.flux : 0;
-  auto check = [&](const char* name, double stated, double computed) {
-    if (std::fabs(stated - computed) > kLdtTolerance)
-      c.warnings.push_back(std::string(name) + " stated " + Percent(stated) + " but the intensities give " +
-                           Percent(computed));
-  };
-  check("LORL", c.lorlStated, c.lorlComputed);
-  check("DFF", c.dffStated, c.dffComputed);
-  return c;
-}
-
-std::string LdtTextReport(const LdtFile& f, const LdtComparison& c) {
+std::string LdtTextReport(const Luminaire& l, const LdtComparison& c) {
+  const EulumdatFields& f = *l.eulumdat;
   auto row = [](const char* name, const std::string& value) {
     std::string line = std::string("    ") + name;
     line.resize(std::max<std::size_t>(line.size() + 1, 30), ' ');
@@ -278,11 +302,11 @@ std::string LdtTextReport(const LdtFile& f, const LdtComparison& c) {
                                              Fmt(f.areaHeightC180) + ", " + Fmt(f.areaHeightC270));
   s += row("Conversion factor", Fmt(f.conversionFactor));
   s += row("Measurement tilt", Fmt(f.tilt));
-  for (std::size_t k = 0; k < f.lampSets.size(); ++k) {
-    const LdtLampSet& l = f.lampSets[k];
-    s += row(("Lamp set " + std::to_string(k + 1)).c_str(), Fmt(l.count) + " x " + l.type + ", " + Fmt(l.flux) +
-                                                                " lm, " + Fmt(l.watts) + " W, colour " + l.colour +
-                                                                ", CRI " + l.colourRendering);
+  for (std::size_t k = 0; k < l.lampSets.size(); ++k) {
+    const LampSet& set = l.lampSets[k];
+    s += row(("Lamp set " + std::to_string(k + 1)).c_str(), Fmt(set.count) + " x " + set.type + ", " + Fmt(set.flux) +
+                                                                " lm, " + Fmt(set.watts) + " W, colour " + set.colour +
+                                                                ", CRI " + set.colourRendering);
   }
   std::string ratios;
   for (const double r : f.directRatios) ratios += (ratios.empty() ? "" : " ") + Fmt(r);
@@ -292,7 +316,8 @@ std::string LdtTextReport(const LdtFile& f, const LdtComparison& c) {
   return s;
 }
 
-std::string LdtJson(const LdtFile& f, const LdtComparison& c) {
+std::string LdtJson(const Luminaire& l, const LdtComparison& c) {
+  const EulumdatFields& f = *l.eulumdat;
   std::string s =
       "{\"company\":" + JsonText(f.company) + ",\"ityp\":" + std::to_string(f.ityp) +
       ",\"isym\":" + std::to_string(f.isym) + ",\"mc\":" + std::to_string(f.mc) + ",\"dc\":" + Fmt(f.dc, 9) +
@@ -303,11 +328,11 @@ std::string LdtJson(const LdtFile& f, const LdtComparison& c) {
       ",\"luminousArea\":" + JsonArray({f.areaLength, f.areaWidth}) +
       ",\"luminousAreaHeights\":" + JsonArray({f.areaHeightC0, f.areaHeightC90, f.areaHeightC180, f.areaHeightC270}) +
       ",\"conversionFactor\":" + Fmt(f.conversionFactor, 9) + ",\"tilt\":" + Fmt(f.tilt, 9) + ",\"lampSets\":[";
-  for (std::size_t k = 0; k < f.lampSets.size(); ++k) {
-    const LdtLampSet& l = f.lampSets[k];
-    s += std::string(k ? "," : "") + "{\"count\":" + Fmt(l.count, 9) + ",\"type\":" + JsonText(l.type) +
-         ",\"flux\":" + Fmt(l.flux, 9) + ",\"colour\":" + JsonText(l.colour) +
-         ",\"colourRendering\":" + JsonText(l.colourRendering) + ",\"watts\":" + Fmt(l.watts, 9) + "}";
+  for (std::size_t k = 0; k < l.lampSets.size(); ++k) {
+    const LampSet& set = l.lampSets[k];
+    s += std::string(k ? "," : "") + "{\"count\":" + Fmt(set.count, 9) + ",\"type\":" + JsonText(set.type) +
+         ",\"flux\":" + Fmt(set.flux, 9) + ",\"colour\":" + JsonText(set.colour) +
+         ",\"colourRendering\":" + JsonText(set.colourRendering) + ",\"watts\":" + Fmt(set.watts, 9) + "}";
   }
   s += "],\"directRatios\":" + JsonArray(f.directRatios) + ",\"lorlStated\":" + Fmt(c.lorlStated, 9) +
        ",\"lorlComputed\":" + Fmt(c.lorlComputed, 9) + ",\"dffStated\":" + Fmt(c.dffStated, 9) +

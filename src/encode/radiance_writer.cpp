@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/number_text.h"
 #include "encode/encode.h"
 
 namespace orbicand {
@@ -70,8 +71,7 @@ void AppendRunLength(ByteString& out, const unsigned char* bytes, int count) {
 }
 
 std::string Header(const FloatImage& image, const MapLabel& label) {
-  char exposure[64];
-  std::snprintf(exposure, sizeof exposure, "%.17g", 1.0 / label.candelaPerUnit);
+  const std::string exposure = NumberText(1.0 / label.candelaPerUnit, kExactDigits);
   return "#?RADIANCE\n# " + label.software + "; " + LabelText(label) +
          "\nFORMAT=32-bit_rle_rgbe\nEXPOSURE=" + exposure + "\n\n-Y " + std::to_string(image.height) + " +X " +
          std::to_string(image.width) + "\n";

@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 
+#include "formats/written_text.h"
+
 namespace orbicand {
 namespace {
 
@@ -17,7 +19,6 @@ constexpr int kMaxPlanes = 3600;       // a tenth of a degree all around
 constexpr int kMaxGammaAngles = 1801;  // a tenth of a degree, nadir to zenith
 constexpr int kMaxLampSets = 100;
 constexpr std::size_t kMaxLdtText = 78;  // the longest text line EULUMDAT allows
-constexpr std::size_t kMaxLm63Line = 256;
 
 // ---------------------------------------------------------------- reading
 
@@ -288,38 +289,41 @@ namespace {
 // begin with "_"): they keep what LM-63 has no place for, so that a file
 // converted to LM-63 and back loses nothing.
 struct TextField {
-  std::string LdtFile::*field;
+  std::string EulumdatFields::*field;
   std::string_view keyword;
 };
 constexpr TextField kTextFields[] = {
-    {&LdtFile::company, "MANUFAC"},         {&LdtFile::reportNumber, "TEST"},
-    {&LdtFile::luminaireName, "LUMINAIRE"}, {&LdtFile::luminaireNumber, "LUMCAT"},
-    {&LdtFile::fileName, "_LDT_FILENAME"},  {&LdtFile::dateUser, "ISSUEDATE"},
+    {&EulumdatFields::company, "MANUFAC"},         {&EulumdatFields::reportNumber, "TEST"},
+    {&EulumdatFields::luminaireName, "LUMINAIRE"}, {&EulumdatFields::luminaireNumber, "LUMCAT"},
+    {&EulumdatFields::fileName, "_LDT_FILENAME"},  {&EulumdatFields::dateUser, "ISSUEDATE"},
 };
 struct NumberField {
-  double LdtFile::*field;
+  double EulumdatFields::*field;
   std::string_view keyword;
 };
 constexpr NumberField kNumberFields[] = {
-    {&LdtFile::luminaireLength, "_LDT_LUMINAIRE_LENGTH"},
-    {&LdtFile::luminaireWidth, "_LDT_LUMINAIRE_WIDTH"},
-    {&LdtFile::luminaireHeight, "_LDT_LUMINAIRE_HEIGHT"},
-    {&LdtFile::areaHeightC90, "_LDT_AREA_HEIGHT_C90"},
-    {&LdtFile::areaHeightC180, "_LDT_AREA_HEIGHT_C180"},
-    {&LdtFile::areaHeightC270, "_LDT_AREA_HEIGHT_C270"},
-    {&LdtFile::dff, "_LDT_DFF"},
-    {&LdtFile::lorl, "_LDT_LORL"},
-    {&LdtFile::tilt, "_LDT_TILT"},
+    {&EulumdatFields::luminaireLength, "_LDT_LUMINAIRE_LENGTH"},
+    {&EulumdatFields::luminaireWidth, "_LDT_LUMINAIRE_WIDTH"},
+    {&EulumdatFields::luminaireHeight, "_LDT_LUMINAIRE_HEIGHT"},
+    {&EulumdatFields::areaHeightC90, "_LDT_AREA_HEIGHT_C90"},
+    {&EulumdatFields::areaHeightC180, "_LDT_AREA_HEIGHT_C180"},
+    {&EulumdatFields::areaHeightC270, "_LDT_AREA_HEIGHT_C270"},
+    {&EulumdatFields::dff, "_LDT_DFF"},
+    {&EulumdatFields::lorl, "_LDT_LORL"},
+    {&EulumdatFields::tilt, "_LDT_TILT"},
 };
 // Luminous area length, width and C0 height (mm) are LM-63's luminous
 // opening (metres); Ityp, the lamp sets' texts and the direct ratios are
 // keywords of their own below.
 
-std::string Figure(double v, int digits = 10) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
-  return buffer;
-}
+constexpr double kMillimetresPerMetre = 1000;
+constexpr double kLumensPerKilolumen = 1000;
+constexpr double kMillimetresPerFoot = 304.8;
+constexpr int kUnitsFeet = 1, kUnitsMetres = 2;
+constexpr int kTypeC = 1;
+constexpr double kUndefinedGeneration = 1.00001;  // LM-63-2019's file generation type "undefined"
+
+std::string Figure(double v) { return WrittenNumber(v); }
 
 std::optional<double> ParseFigure(const std::string& s) {
   const std::string t = Trimmed(s);
@@ -344,92 +348,129 @@ std::vector<double> StoredAngles(const LdtFile& f) {
   return angles;
 }
 
-double LampFlux(const LdtFile& f) {
+double LampFlux(const std::vector<LampSet>& sets) {
   double flux = 0;
-  for (const LdtLampSet& s : f.lampSets) flux += s.flux;
+  for (const LampSet& s : sets) flux += s.flux;
   return flux;
 }
 
-bool Absolute(const LdtFile& f) {
-  return std::any_of(f.lampSets.begin(), f.lampSets.end(), [](const LdtLampSet& s) { return s.count < 0; });
+bool Absolute(const std::vector<LampSet>& sets) {
+  return std::any_of(sets.begin(), sets.end(), [](const LampSet& s) { return s.count < 0; });
+}
+
+// The texts under LM-63's names, for titles and cards.
+void MapTexts(const LdtFile& ldt, Luminaire& l) {
+  for (const TextField& t : kTextFields)
+    if (t.keyword.front() != '_') l.keywords.emplace_back(std::string(t.keyword), ldt.*t.field);
+  std::string lamps;
+  for (const LampSet& s : ldt.lampSets) lamps += (lamps.empty() ? "" : " + ") + s.type;
+  l.keywords.emplace_back("LAMP", lamps);
+}
+
+// LM-63's header: the lamps as one count with a mean flux (absolute
+// photometry as -1), the luminous area as the opening in metres.
+void MapHeader(const LdtFile& ldt, Luminaire& l) {
+  const double flux = LampFlux(ldt.lampSets);
+  const bool absolute = Absolute(ldt.lampSets);
+  double lampCount = 0, watts = 0;
+  for (const LampSet& s : ldt.lampSets) {
+    lampCount += std::max(0.0, s.count);
+    watts += s.watts;
+  }
+  l.hasTilt = true;
+  l.tilt = "NONE";
+  l.lamps = absolute || lampCount <= 0 ? 1 : lampCount;
+  l.lumensPerLamp = absolute ? -1 : flux / l.lamps;
+  l.multiplier = ldt.conversionFactor;
+  l.photometricType = kTypeC;
+  l.unitsType = kUnitsMetres;
+  l.width = ldt.areaWidth / kMillimetresPerMetre;
+  l.length = ldt.areaLength / kMillimetresPerMetre;
+  l.height = ldt.areaHeightC0 / kMillimetresPerMetre;
+  l.ballastFactor = 1;
+  l.futureUse = kUndefinedGeneration;
+  l.inputWatts = watts;
+}
+
+bool AllFinite(const std::vector<std::vector<double>>& table) {
+  for (const auto& plane : table)
+    for (const double v : plane)
+      if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// The stored planes in candela; a full circle closes at 360 degrees, as LM-63 has it.
+void MapTable(const LdtFile& ldt, Luminaire& l) {
+  const double flux = LampFlux(ldt.lampSets);
+  l.verticalAngles = ldt.gammaAngles;
+  l.horizontalAngles = StoredAngles(ldt);
+  for (const auto& plane : ldt.intensities) {
+    std::vector<double> candela;
+    for (const double v : plane) candela.push_back(v * flux / kLumensPerKilolumen * ldt.conversionFactor);
+    l.candela.push_back(std::move(candela));
+  }
+  if (ldt.isym == 0 && l.horizontalAngles.size() > 1 && l.horizontalAngles.front() == 0 &&
+      l.horizontalAngles.back() < 360) {
+    l.horizontalAngles.push_back(360);
+    l.candela.push_back(l.candela.front());
+  }
+  l.verticalCount = static_cast<int>(l.verticalAngles.size());
+  l.horizontalCount = static_cast<int>(l.horizontalAngles.size());
+  l.complete = !l.candela.empty() && AllFinite(l.candela);
+  if (!l.candela.empty() && !l.complete)
+    l.warnings.push_back("the intensities times the lamp flux and the conversion factor are too large for a number");
 }
 
 }  // namespace
 
-Lm63File LdtToLm63(const LdtFile& ldt) {
-  Lm63File f;
-  f.versionLine = "IES:LM-63-2019";
-  f.maxLineLength = static_cast<int>(kMaxLm63Line);
-  for (const TextField& t : kTextFields) f.keywords.emplace_back(std::string(t.keyword), ldt.*t.field);
-  f.keywords.emplace_back("TESTLAB", "not stated");
-  std::string lamps, colours, rendering, counts;
-  for (const LdtLampSet& s : ldt.lampSets) {
+Luminaire LuminaireOfLdt(const LdtFile& ldt) {
+  Luminaire l;
+  l.format = SourceFormat::kEulumdat;
+  l.edition = "EULUMDAT";
+  MapTexts(ldt, l);
+  MapHeader(ldt, l);
+  MapTable(ldt, l);
+  l.lampSets = ldt.lampSets;
+  l.eulumdat = static_cast<const EulumdatFields&>(ldt);
+  l.warnings = ldt.warnings;
+  return l;
+}
+
+std::vector<Keyword> EulumdatAsLm63Keywords(const Luminaire& l) {
+  const EulumdatFields& e = *l.eulumdat;
+  std::vector<Keyword> k;
+  for (const TextField& t : kTextFields) k.emplace_back(std::string(t.keyword), e.*t.field);
+  k.emplace_back("TESTLAB", "not stated");
+  std::string lamps, colours, rendering;
+  for (const LampSet& s : l.lampSets) {
     lamps += (lamps.empty() ? "" : " + ") + s.type;
     colours += (colours.empty() ? "" : " | ") + s.colour;
     rendering += (rendering.empty() ? "" : " | ") + s.colourRendering;
   }
-  f.keywords.emplace_back("LAMP", lamps);
-  f.keywords.emplace_back("_LDT_ITYP", std::to_string(ldt.ityp));
-  f.keywords.emplace_back("_LDT_COLOUR", colours);
-  f.keywords.emplace_back("_LDT_COLOUR_RENDERING", rendering);
-  for (const NumberField& n : kNumberFields) f.keywords.emplace_back(std::string(n.keyword), Figure(ldt.*n.field));
+  k.emplace_back("LAMP", lamps);
+  k.emplace_back("_LDT_ITYP", std::to_string(e.ityp));
+  k.emplace_back("_LDT_COLOUR", colours);
+  k.emplace_back("_LDT_COLOUR_RENDERING", rendering);
+  for (const NumberField& n : kNumberFields) k.emplace_back(std::string(n.keyword), Figure(e.*n.field));
   std::string ratios;
-  for (const double r : ldt.directRatios) ratios += (ratios.empty() ? "" : " ") + Figure(r);
-  f.keywords.emplace_back("_LDT_DIRECT_RATIOS", ratios);
-  for (const LdtLampSet& s : ldt.lampSets)
-    f.keywords.emplace_back("_LDT_LAMP_SET", Figure(s.count) + " " + Figure(s.flux) + " " + Figure(s.watts));
-
-  f.hasTilt = true;
-  f.tilt = "NONE";
-  const double flux = LampFlux(ldt);
-  const bool absolute = Absolute(ldt);
-  double lampCount = 0, watts = 0;
-  for (const LdtLampSet& s : ldt.lampSets) {
-    lampCount += std::max(0.0, s.count);
-    watts += s.watts;
-  }
-  f.lamps = absolute || lampCount <= 0 ? 1 : lampCount;
-  f.lumensPerLamp = absolute ? -1 : flux / f.lamps;
-  f.multiplier = ldt.conversionFactor;
-  f.photometricType = 1;
-  f.unitsType = 2;
-  f.width = ldt.areaWidth / 1000;
-  f.length = ldt.areaLength / 1000;
-  f.height = ldt.areaHeightC0 / 1000;
-  f.ballastFactor = 1;
-  f.futureUse = 1.00001;  // file generation type: undefined
-  f.inputWatts = watts;
-  f.verticalAngles = ldt.gammaAngles;
-  f.horizontalAngles = StoredAngles(ldt);
-  for (const auto& plane : ldt.intensities) {
-    std::vector<double> candela;
-    for (const double v : plane) candela.push_back(v * flux / 1000);
-    f.candela.push_back(std::move(candela));
-  }
-  // A full circle closes at 360 degrees, as LM-63 has it.
-  if (ldt.isym == 0 && f.horizontalAngles.size() > 1 && f.horizontalAngles.front() == 0 &&
-      f.horizontalAngles.back() < 360) {
-    f.horizontalAngles.push_back(360);
-    f.candela.push_back(f.candela.front());
-  }
-  f.verticalCount = static_cast<int>(f.verticalAngles.size());
-  f.horizontalCount = static_cast<int>(f.horizontalAngles.size());
-  f.complete = !f.candela.empty();
-  f.warnings = ldt.warnings;
-  return f;
+  for (const double r : e.directRatios) ratios += (ratios.empty() ? "" : " ") + Figure(r);
+  k.emplace_back("_LDT_DIRECT_RATIOS", ratios);
+  for (const LampSet& s : l.lampSets)
+    k.emplace_back("_LDT_LAMP_SET", Figure(s.count) + " " + Figure(s.flux) + " " + Figure(s.watts));
+  return k;
 }
 
-// ---------------------------------------------------------------- LM-63 to LDT
+// ---------------------------------------------------------------- luminaire to LDT
 
 namespace {
 
-// Type C planes around the whole circle [0, 360), by the file's symmetry.
+// Type C planes around the whole circle [0, 360), by the luminaire's symmetry.
 struct Circle {
   std::vector<double> angles;
   std::vector<std::vector<double>> values;
 };
 
-std::optional<Circle> WholeCircle(const Lm63File& f, std::string& error) {
+std::optional<Circle> WholeCircle(const Luminaire& f, std::string& error) {
   std::map<double, std::vector<double>> planes;
   for (std::size_t j = 0; j < f.horizontalAngles.size() && j < f.candela.size(); ++j)
     planes[f.horizontalAngles[j]] = f.candela[j];
@@ -490,43 +531,6 @@ bool SymmetricUnder(const Circle& c, Mirror mirror) {
 
 bool Has(const Circle& c, double angle) { return std::find(c.angles.begin(), c.angles.end(), angle) != c.angles.end(); }
 
-// The parts of a text joined by `separator`.
-std::vector<std::string> Parts(const std::string& text, std::string_view separator) {
-  std::vector<std::string> parts;
-  for (std::size_t at = 0;;) {
-    const std::size_t next = text.find(separator, at);
-    parts.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
-    if (next == std::string::npos) return parts;
-    at = next + separator.size();
-  }
-}
-
-// The lamp sets an LM-63 file converted from EULUMDAT keeps in its keywords.
-std::vector<LdtLampSet> KeptLampSets(const Lm63File& f) {
-  std::vector<LdtLampSet> sets;
-  for (const auto& [key, value] : f.keywords) {
-    if (key != "_LDT_LAMP_SET") continue;
-    const std::vector<std::string> numbers = Parts(value, " ");
-    if (numbers.size() != 3) return {};
-    LdtLampSet set;
-    const auto count = ParseFigure(numbers[0]), flux = ParseFigure(numbers[1]), watts = ParseFigure(numbers[2]);
-    if (!count || !flux || !watts) return {};
-    set.count = *count;
-    set.flux = *flux;
-    set.watts = *watts;
-    sets.push_back(set);
-  }
-  const std::vector<std::string> types = Parts(KeywordValue(f, "LAMP"), " + ");
-  const std::vector<std::string> colours = Parts(KeywordValue(f, "_LDT_COLOUR"), " | ");
-  const std::vector<std::string> rendering = Parts(KeywordValue(f, "_LDT_COLOUR_RENDERING"), " | ");
-  for (std::size_t k = 0; k < sets.size(); ++k) {
-    sets[k].type = k < types.size() ? types[k] : "";
-    sets[k].colour = k < colours.size() ? colours[k] : "";
-    sets[k].colourRendering = k < rendering.size() ? rendering[k] : "";
-  }
-  return sets;
-}
-
 // The symmetry that stores the fewest planes and reproduces every value.
 int ChooseIsym(const Circle& c) {
   if (std::all_of(c.values.begin(), c.values.end(), [&](const auto& v) { return v == c.values.front(); })) return 1;
@@ -538,62 +542,64 @@ int ChooseIsym(const Circle& c) {
   return 0;
 }
 
-}  // namespace
+// Why a luminaire has no EULUMDAT form ("" when it has one).
+std::string Unwritable(const Luminaire& f) {
+  if (f.photometricType != kTypeC)
+    return "only type C photometry has an EULUMDAT form (this file is type " +
+           std::string(f.photometricType == 2 ? "B" : "A") + ")";
+  if (!f.complete || f.candela.empty()) return "no complete candela table";
+  return "";
+}
 
-LdtFile Lm63ToLdt(const Lm63File& f, const LdtFigures& figures) {
-  LdtFile ldt;
-  if (f.photometricType != 1) {
-    ldt.error = "only type C photometry has an EULUMDAT form (this file is type " +
-                std::string(f.photometricType == 2 ? "B" : "A") + ")";
-    return ldt;
-  }
-  if (!f.complete || f.candela.empty()) {
-    ldt.error = "no complete candela table";
-    return ldt;
-  }
-  const std::optional<Circle> circle = WholeCircle(f, ldt.error);
-  if (!circle) return ldt;
+// The texts and numbers the luminaire's keywords keep (ours, from an
+// EULUMDAT file converted to LM-63, and LM-63's own names).
+void FieldsFromKeywords(const Luminaire& f, LdtFile& ldt) {
   for (const TextField& t : kTextFields) ldt.*t.field = KeywordValue(f, t.keyword);
   for (const NumberField& n : kNumberFields)
     if (const auto v = ParseFigure(KeywordValue(f, n.keyword))) ldt.*n.field = *v;
-  ldt.isym = ChooseIsym(*circle);
   const auto ityp = ParseFigure(KeywordValue(f, "_LDT_ITYP"));
   ldt.ityp = ityp && *ityp >= 0 && *ityp <= 3 ? static_cast<int>(*ityp) : (ldt.isym == 1 ? 1 : 3);
-  ldt.mc = ldt.isym == 1 && circle->angles.size() == 1 ? 1 : static_cast<int>(circle->angles.size());
-  ldt.cAngles = circle->angles;
-  ldt.dc = ldt.mc > 1 ? circle->angles[1] - circle->angles[0] : 0;
+}
+
+// Mc, Dc, Ng and Dg of the circle and the gamma angles; a step of 0 when irregular.
+void LayOutAngles(const Luminaire& f, const Circle& circle, LdtFile& ldt) {
+  ldt.mc = ldt.isym == 1 && circle.angles.size() == 1 ? 1 : static_cast<int>(circle.angles.size());
+  ldt.cAngles = circle.angles;
+  ldt.dc = ldt.mc > 1 ? circle.angles[1] - circle.angles[0] : 0;
   for (std::size_t k = 2; k < ldt.cAngles.size(); ++k)
-    if (ldt.cAngles[k] - ldt.cAngles[k - 1] != ldt.dc) ldt.dc = 0;  // irregular
+    if (ldt.cAngles[k] - ldt.cAngles[k - 1] != ldt.dc) ldt.dc = 0;
   ldt.gammaAngles = f.verticalAngles;
   ldt.ng = static_cast<int>(ldt.gammaAngles.size());
   ldt.dg = ldt.ng > 1 ? ldt.gammaAngles[1] - ldt.gammaAngles[0] : 0;
   for (std::size_t k = 2; k < ldt.gammaAngles.size(); ++k)
     if (ldt.gammaAngles[k] - ldt.gammaAngles[k - 1] != ldt.dg) ldt.dg = 0;
-  ldt.areaLength = f.length * (f.unitsType == 1 ? 304.8 : 1000);
-  ldt.areaWidth = f.width * (f.unitsType == 1 ? 304.8 : 1000);
-  ldt.areaHeightC0 = f.height * (f.unitsType == 1 ? 304.8 : 1000);
+}
+
+// The luminous opening in millimetres, the same height all around unless
+// the keywords keep the other three.
+void LayOutArea(const Luminaire& f, LdtFile& ldt) {
+  const double perUnit = f.unitsType == kUnitsFeet ? kMillimetresPerFoot : kMillimetresPerMetre;
+  ldt.areaLength = f.length * perUnit;
+  ldt.areaWidth = f.width * perUnit;
+  ldt.areaHeightC0 = f.height * perUnit;
   if (KeywordValue(f, "_LDT_AREA_HEIGHT_C90").empty())
     ldt.areaHeightC90 = ldt.areaHeightC180 = ldt.areaHeightC270 = ldt.areaHeightC0;
   ldt.conversionFactor = 1;
+}
 
-  // The lamp sets: those the file keeps from EULUMDAT, else one as the
-  // file's lamps give it (absolute photometry as a count of -1).
-  const bool absolute = f.lumensPerLamp == -1;
-  ldt.lampSets = KeptLampSets(f);
-  if (ldt.lampSets.empty()) {
-    LdtLampSet set;
-    set.count = absolute ? -1 : f.lamps;
-    set.flux = absolute ? figures.flux : f.lamps * f.lumensPerLamp;  // absolute: the luminaire's flux
-    set.type = KeywordValue(f, "LAMP");
-    set.colour = KeywordValue(f, "_LDT_COLOUR");
-    set.colourRendering = KeywordValue(f, "_LDT_COLOUR_RENDERING");
-    set.watts = f.inputWatts;
-    ldt.lampSets.push_back(set);
-  }
-  double lampFlux = 0;
-  for (const LdtLampSet& set : ldt.lampSets) lampFlux += set.flux;
+// The luminaire's lamp sets; absolute photometry's one set, whose flux
+// LM-63 does not state, takes the luminaire's flux.
+void LayOutLamps(const Luminaire& f, const LdtFigures& figures, LdtFile& ldt) {
+  ldt.lampSets = f.lampSets;
+  if (ldt.lampSets.size() == 1 && ldt.lampSets[0].count < 0 && ldt.lampSets[0].flux == 0)
+    ldt.lampSets[0].flux = figures.flux;
+}
+
+// The direct ratios the keywords keep, else none known; LORL and DFF stated
+// when the file came from EULUMDAT, else what the intensities give.
+void LayOutFigures(const Luminaire& f, const LdtFigures& figures, LdtFile& ldt) {
   std::vector<double> ratios;
-  for (std::size_t at = 0;;) {  // the direct ratios the file keeps, else none known
+  for (std::size_t at = 0;;) {
     const std::string all = KeywordValue(f, "_LDT_DIRECT_RATIOS");
     if (at >= all.size()) break;
     const std::size_t space = std::min(all.find(' ', at), all.size());
@@ -601,60 +607,72 @@ LdtFile Lm63ToLdt(const Lm63File& f, const LdtFigures& figures) {
     at = space + 1;
   }
   ldt.directRatios = ratios.size() == kDirectRatios ? ratios : std::vector<double>(kDirectRatios, 0.0);
-
-  // Stated in the file when it came from EULUMDAT, else what the intensities give.
+  const double lampFlux = LampFlux(ldt.lampSets);
   if (KeywordValue(f, "_LDT_LORL").empty()) ldt.lorl = lampFlux > 0 ? 100 * figures.flux / lampFlux : 100;
   if (KeywordValue(f, "_LDT_DFF").empty()) ldt.dff = figures.flux > 0 ? 100 * figures.downwardFlux / figures.flux : 0;
+}
 
-  // Intensities in cd/klm of the lamp flux.
-  const double perKlm = lampFlux > 0 ? 1000 / lampFlux : 1;
-  std::size_t first = 0, count = circle->angles.size();
+// The intensities in cd/klm of the lamp flux, for the planes Isym stores
+// (every plane when the grid is symmetric but unevenly spaced).
+void LayOutIntensities(const Circle& circle, LdtFile& ldt) {
+  const double lampFlux = LampFlux(ldt.lampSets);
+  const double perKlm = lampFlux > 0 ? kLumensPerKilolumen / lampFlux : 1;
+  auto find = [&](double angle) {
+    return static_cast<std::size_t>(std::find(circle.angles.begin(), circle.angles.end(), angle) -
+                                    circle.angles.begin());
+  };
+  std::size_t first = 0, count = circle.angles.size();
   if (ldt.isym == 1) count = 1;
-  if (ldt.isym == 2 || ldt.isym == 4) {
-    const double lastAngle = ldt.isym == 2 ? 180 : 90;
-    count = static_cast<std::size_t>(std::find(circle->angles.begin(), circle->angles.end(), lastAngle) -
-                                     circle->angles.begin()) +
-            1;
-  }
+  if (ldt.isym == 2) count = find(180) + 1;
+  if (ldt.isym == 4) count = find(90) + 1;
   if (ldt.isym == 3) {
-    first = static_cast<std::size_t>(std::find(circle->angles.begin(), circle->angles.end(), 90.0) -
-                                     circle->angles.begin());
-    count = static_cast<std::size_t>(std::find(circle->angles.begin(), circle->angles.end(), 270.0) -
-                                     circle->angles.begin()) -
-            first + 1;
+    first = find(90);
+    count = find(270) - first + 1;
   }
-  for (std::size_t p = first; p < first + count; ++p) {
-    std::vector<double> plane;
-    for (const double v : circle->values[p]) plane.push_back(v * f.multiplier * perKlm);
-    ldt.intensities.push_back(std::move(plane));
-  }
-  if (StoredPlanes(ldt.isym, ldt.mc) != static_cast<int>(ldt.intensities.size())) {
-    ldt.isym = 0;  // a symmetric grid of uneven spacing: every plane stored
+  auto store = [&](std::size_t from, std::size_t n) {
     ldt.intensities.clear();
-    for (const auto& v : circle->values) {
+    for (std::size_t p = from; p < from + n; ++p) {
       std::vector<double> plane;
-      for (const double x : v) plane.push_back(x * f.multiplier * perKlm);
+      for (const double v : circle.values[p]) plane.push_back(v * perKlm);
       ldt.intensities.push_back(std::move(plane));
     }
+  };
+  store(first, count);
+  if (StoredPlanes(ldt.isym, ldt.mc) != static_cast<int>(ldt.intensities.size())) {
+    ldt.isym = 0;
+    store(0, circle.values.size());
   }
+}
+
+// An EULUMDAT luminaire: the file as it was read.
+LdtFile AsRead(const Luminaire& l) {
+  LdtFile ldt;
+  static_cast<EulumdatFields&>(ldt) = *l.eulumdat;
+  ldt.lampSets = l.lampSets;
+  ldt.gammaAngles = l.verticalAngles;
+  return ldt;
+}
+
+}  // namespace
+
+LdtFile LdtOfLuminaire(const Luminaire& f, const LdtFigures& figures) {
+  if (f.format == SourceFormat::kEulumdat && f.eulumdat) return AsRead(f);
+  LdtFile ldt;
+  ldt.error = Unwritable(f);
+  if (!ldt.error.empty()) return ldt;
+  const std::optional<Circle> circle = WholeCircle(f, ldt.error);
+  if (!circle) return ldt;
+  ldt.isym = ChooseIsym(*circle);
+  FieldsFromKeywords(f, ldt);
+  LayOutAngles(f, *circle, ldt);
+  LayOutArea(f, ldt);
+  LayOutLamps(f, figures, ldt);
+  LayOutFigures(f, figures, ldt);
+  LayOutIntensities(*circle, ldt);
   return ldt;
 }
 
 // ---------------------------------------------------------------- writing
-
-namespace {
-
-// Text for one line of a written file: line breaks and other control
-// characters (a field read from a file may hold a bare CR) become blanks, so
-// that a field never starts a line of its own.
-std::string OneLine(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if ((static_cast<unsigned char>(c) < 32 && c != '\t') || c == 127) c = ' ';
-  return out;
-}
-
-}  // namespace
 
 std::string WriteLdt(const LdtFile& f) {
   std::string out;
@@ -686,62 +704,7 @@ std::string WriteLdt(const LdtFile& f) {
   for (const double v : f.cAngles) number(v);
   for (const double v : f.gammaAngles) number(v);
   for (const auto& plane : f.intensities)
-    for (const double v : plane) out += Figure(v, 7) + "\r\n";
-  return out;
-}
-
-std::string WriteLm63(const Lm63File& f) {
-  std::string out = "IES:LM-63-2019\r\n";
-  // The keywords LM-63-2019 requires come first when the file lacks them.
-  std::vector<std::pair<std::string, std::string>> keywords;
-  for (const std::string_view required : {"TEST", "TESTLAB", "ISSUEDATE", "MANUFAC"})
-    if (!std::any_of(f.keywords.begin(), f.keywords.end(), [&](const auto& k) { return k.first == required; }))
-      keywords.emplace_back(std::string(required), "not stated");
-  keywords.insert(keywords.end(), f.keywords.begin(), f.keywords.end());
-  // Keyword lines of at most 256 characters; longer values go on [MORE] lines.
-  for (const auto& [key, value] : keywords) {
-    std::string head = "[" + OneLine(key) + "] ";
-    std::string rest = OneLine(value);
-    for (bool first = true; first || !rest.empty(); first = false) {
-      // Split at a blank, which the reader puts back when it joins the lines.
-      const std::size_t room = kMaxLm63Line - head.size();
-      std::size_t cut = rest.size() <= room ? rest.size() : rest.rfind(' ', room);
-      if (cut == std::string::npos || cut == 0) cut = std::min(room, rest.size());
-      out += head + rest.substr(0, cut) + "\r\n";
-      rest.erase(0, cut < rest.size() && rest[cut] == ' ' ? cut + 1 : cut);
-      head = "[MORE] ";
-    }
-  }
-  // Numbers separated by spaces, lines kept under 256 characters.
-  auto numbers = [&](const std::vector<double>& values, int digits) {
-    std::string row;
-    for (const double v : values) {
-      const std::string n = Figure(v, digits);
-      if (!row.empty() && row.size() + 1 + n.size() > kMaxLm63Line) {
-        out += row + "\r\n";
-        row.clear();
-      }
-      row += (row.empty() ? "" : " ") + n;
-    }
-    out += row + "\r\n";
-  };
-  if (f.hasTiltTable) {
-    const Lm63TiltTable& t = f.tiltTable;
-    out += "TILT=INCLUDE\r\n";
-    numbers({static_cast<double>(t.geometry), static_cast<double>(t.angles.size())}, 10);
-    numbers(t.angles, 10);
-    numbers(t.factors, 10);
-  } else {
-    out += "TILT=NONE\r\n";
-  }
-  numbers({f.lamps, f.lumensPerLamp, f.multiplier, static_cast<double>(f.verticalAngles.size()),
-           static_cast<double>(f.horizontalAngles.size()), static_cast<double>(f.photometricType),
-           static_cast<double>(f.unitsType), f.width, f.length, f.height},
-          10);
-  numbers({f.ballastFactor, f.futureUse, f.inputWatts}, 10);
-  numbers(f.verticalAngles, 10);
-  numbers(f.horizontalAngles, 10);
-  for (const auto& plane : f.candela) numbers(plane, 7);
+    for (const double v : plane) out += WrittenNumber(v, 7) + "\r\n";
   return out;
 }
 

@@ -1,5 +1,5 @@
-// EULUMDAT (.ldt) files: the reader, the writer, and the one table that maps
-// their fields onto the LM-63 model that the rest of the tool computes from.
+// EULUMDAT (.ldt) files: the reader and the writer around the luminaire
+// model, and the one table that names their fields as LM-63 keywords.
 //
 // Layout, one value per line (n lamp sets, Mc C planes, Ng gamma angles):
 //   1 company            2 Ityp            3 Isym            4 Mc        5 Dc
@@ -21,33 +21,18 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/lm63.h"
+#include "luminaire/luminaire.h"
 
 namespace orbicand {
 
-struct LdtLampSet {
-  double count = 0;  // negative: absolute photometry
-  std::string type;
-  double flux = 0;  // lm
-  std::string colour;
-  std::string colourRendering;
-  double watts = 0;
-};
+// A lamp set as the file lists it.
+using LdtLampSet = LampSet;
 
-struct LdtFile {
-  std::string company;
-  int ityp = 0, isym = 0, mc = 0, ng = 0;
-  double dc = 0, dg = 0;
-  std::string reportNumber, luminaireName, luminaireNumber, fileName, dateUser;
-  double luminaireLength = 0, luminaireWidth = 0, luminaireHeight = 0;
-  double areaLength = 0, areaWidth = 0;
-  double areaHeightC0 = 0, areaHeightC90 = 0, areaHeightC180 = 0, areaHeightC270 = 0;
-  double dff = 0, lorl = 0, conversionFactor = 1, tilt = 0;
+// The file as laid out: EULUMDAT's own fields, then what the model holds in
+// its own terms (lamp sets, gamma angles) as read.
+struct LdtFile : EulumdatFields {
   std::vector<LdtLampSet> lampSets;
-  std::vector<double> directRatios;              // 10
-  std::vector<double> cAngles;                   // Mc
-  std::vector<double> gammaAngles;               // Ng
-  std::vector<std::vector<double>> intensities;  // [stored plane][gamma], cd/klm
+  std::vector<double> gammaAngles;  // Ng
 
   std::vector<std::string> warnings;
   std::string error;  // non-empty: the file cannot be read ("line N: ...")
@@ -61,26 +46,29 @@ LdtFile ReadLdt(std::string_view text);
 // Whether the text is EULUMDAT rather than LM-63 (by its content).
 bool LooksLikeLdt(std::string_view text);
 
-// The LM-63 model of an LDT file: type C, the stored planes expanded into
-// the LM-63 symmetry that Isym means, absolute candela (cd/klm x the lamp
-// sets' flux / 1000 x the conversion factor), the text fields as keywords.
-Lm63File LdtToLm63(const LdtFile& ldt);
+// The luminaire an LDT file describes: type C, the stored planes expanded
+// into the LM-63 symmetry that Isym means, absolute candela (cd/klm x the
+// lamp sets' flux / 1000 x the conversion factor), the texts under LM-63's
+// keyword names, and the file's own fields beside.
+Luminaire LuminaireOfLdt(const LdtFile& ldt);
 
-// What the intensities give, for the fields of an LDT that a converted file
-// does not state: the luminous flux and the part of it below the horizontal.
+// What the intensities give, for the fields of an LDT that a luminaire from
+// another format does not state: the luminous flux and the part of it below
+// the horizontal.
 struct LdtFigures {
   double flux = 0;
   double downwardFlux = 0;
 };
 
-// The LDT of a type C LM-63 model (empty error) or why there is none.
-LdtFile Lm63ToLdt(const Lm63File& file, const LdtFigures& figures);
+// The LDT of a type C luminaire (empty error) or why there is none: the
+// fields it was read with when it came from EULUMDAT, else the symmetry
+// that stores the fewest planes and the fields its keywords keep.
+LdtFile LdtOfLuminaire(const Luminaire& l, const LdtFigures& figures);
 
-// Files as the standards write them: LM-63-2019 (CR LF, lines of at most 256
-// characters, the required keywords "not stated" when the model lacks them,
-// a TILT table included, else TILT=NONE) and EULUMDAT (CR LF, one value a
-// line, text lines of at most 78 characters).
-std::string WriteLm63(const Lm63File& file);
+// An EULUMDAT luminaire's fields as LM-63 keywords (see formats/lm63.h).
+std::vector<Keyword> EulumdatAsLm63Keywords(const Luminaire& l);
+
+// CR LF, one value a line, text lines of at most 78 characters.
 std::string WriteLdt(const LdtFile& ldt);
 
 }  // namespace orbicand

@@ -1,14 +1,23 @@
 #include "formats/lm63.h"
 
 #include "common/showable.h"
+#include "formats/eulumdat.h"
+#include "formats/written_text.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace orbicand {
 namespace {
+
+// The warnings that say why a file holds no whole table.
+constexpr std::string_view kNoTilt = "no TILT= line: the file holds no photometric data";
+constexpr std::string_view kNotACount = " is not a count";
+constexpr std::string_view kTooFewNumbers = "the counts declare more numbers than the file holds";
+constexpr std::string_view kTooLarge = "the candela values times the multiplier are too large for a number";
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -64,25 +73,22 @@ std::string Shown(std::string_view token) {
 }
 
 // The version line, if the file has one; returns the index of the next line.
-std::size_t ReadVersionLine(const std::vector<std::string_view>& lines, Lm63File& f) {
+std::size_t ReadVersionLine(const std::vector<std::string_view>& lines, Luminaire& f) {
   std::size_t next = 0;
   if (!lines.empty()) {
     const std::string_view first = Trim(lines[0]);
     if (first.rfind("IESNA", 0) == 0 || first.rfind("IES:", 0) == 0) {
       if (lines[0].front() == ' ' || lines[0].front() == '\t') f.warnings.push_back("blank before the version line");
-      f.versionLine = std::string(first);
+      f.edition = std::string(first);
       next = 1;
     }
   }
-  const bool modern =
-      f.versionLine.find("2002") != std::string::npos || f.versionLine.find("2019") != std::string::npos;
-  f.maxLineLength = modern ? 256 : 132;
   return next;
 }
 
 // Keyword lines and free text up to and including the TILT line; returns the
 // index of the line after it.
-std::size_t ReadHeaderLines(const std::vector<std::string_view>& lines, std::size_t i, Lm63File& f) {
+std::size_t ReadHeaderLines(const std::vector<std::string_view>& lines, std::size_t i, Luminaire& f) {
   for (; i < lines.size(); ++i) {
     const std::string_view line = Trim(lines[i]);
     if (line.rfind("TILT=", 0) == 0) {
@@ -105,15 +111,22 @@ std::size_t ReadHeaderLines(const std::vector<std::string_view>& lines, std::siz
     }
     f.otherLines.emplace_back(line);
   }
-  f.warnings.push_back("no TILT= line: the file holds no photometric data");
+  f.warnings.emplace_back(kNoTilt);
   return i;
 }
 
-void CheckLineLengths(const std::vector<std::string_view>& lines, Lm63File& f) {
+// The longest line the edition allows.
+std::size_t MaxLineLength(const Luminaire& f) {
+  const bool modern = f.edition.find("2002") != std::string::npos || f.edition.find("2019") != std::string::npos;
+  return modern ? 256 : 132;
+}
+
+void CheckLineLengths(const std::vector<std::string_view>& lines, Luminaire& f) {
+  const std::size_t longest = MaxLineLength(f);
   for (std::size_t n = 0; n < lines.size(); ++n)
-    if (lines[n].size() > static_cast<std::size_t>(f.maxLineLength))
+    if (lines[n].size() > longest)
       f.warnings.push_back("line " + std::to_string(n + 1) + " has " + std::to_string(lines[n].size()) +
-                           " characters, more than the " + std::to_string(f.maxLineLength) + " the format allows");
+                           " characters, more than the " + std::to_string(longest) + " the format allows");
 }
 
 // The data's tokens (blanks, TABs and commas separate them): the numbers, and
@@ -169,7 +182,7 @@ class NumberReader {
   bool missing_ = false;
 };
 
-void ReadTiltTable(NumberReader& in, Lm63File& f) {
+void ReadTiltTable(NumberReader& in, Luminaire& f) {
   f.hasTiltTable = true;
   f.tiltTable.geometry = SmallInt(in.Take());
   const double n = in.Take();
@@ -179,7 +192,7 @@ void ReadTiltTable(NumberReader& in, Lm63File& f) {
 }
 
 // The 13 header numbers, the angle lists and the candela table.
-void ReadPhotometricData(NumberReader& in, std::size_t total, Lm63File& f) {
+void ReadPhotometricData(NumberReader& in, std::size_t total, Luminaire& f) {
   f.lamps = in.Take();
   f.lumensPerLamp = in.Take();
   f.multiplier = in.Take();
@@ -195,7 +208,7 @@ void ReadPhotometricData(NumberReader& in, std::size_t total, Lm63File& f) {
   const std::size_t available = in.Left();
   auto count = [&](double x, const char* what) {
     if (!(x >= 0) || x != std::floor(x)) {
-      f.warnings.push_back(std::string("the number of ") + what + " is not a count");
+      f.warnings.push_back(std::string("the number of ") + what + std::string(kNotACount));
       return 0;
     }
     // Never more than the file could hold: the rest would be missing anyway.
@@ -215,15 +228,14 @@ void ReadPhotometricData(NumberReader& in, std::size_t total, Lm63File& f) {
     in.MarkMissing();
   }
   if (in.Missing()) {
-    f.warnings.push_back("the counts declare more numbers than the file holds (" + std::to_string(total) +
-                         " numbers after the TILT line)");
+    f.warnings.push_back(std::string(kTooFewNumbers) + " (" + std::to_string(total) + " numbers after the TILT line)");
   } else if (total > in.Taken()) {
     f.warnings.push_back(std::to_string(total - in.Taken()) + " numbers after the end of the candela table");
   }
   f.complete = !in.Missing();
 }
 
-void ReportNotNumbers(const DataTokens& d, std::size_t declared, Lm63File& f) {
+void ReportNotNumbers(const DataTokens& d, std::size_t declared, Luminaire& f) {
   if (d.notNumbers.empty()) return;
   std::string list;
   for (std::size_t k = 0; k < d.notNumbers.size() && k < 5; ++k) list += (k ? ", '" : "'") + d.notNumbers[k] + "'";
@@ -233,7 +245,7 @@ void ReportNotNumbers(const DataTokens& d, std::size_t declared, Lm63File& f) {
 }
 
 // Plausibility of what was read.
-void CheckPlausibility(Lm63File& f) {
+void CheckPlausibility(Luminaire& f) {
   const bool typeC = f.photometricType == 1;
   if (f.hasTilt && f.photometricType != 1 && f.photometricType != 2 && f.photometricType != 3)
     f.warnings.push_back("photometric type " + std::to_string(f.photometricType) + " is not 1 (C), 2 (B) or 3 (A)");
@@ -283,7 +295,7 @@ constexpr GenerationType kGenerationTypes[] = {
 };
 
 // What the 2019 edition asks beyond the earlier ones.
-void Check2019(Lm63File& f) {
+void Check2019(Luminaire& f) {
   if (!IsLm63Of2019(f)) return;
   for (const char* required : {"TEST", "TESTLAB", "ISSUEDATE", "MANUFAC"})
     if (std::none_of(f.keywords.begin(), f.keywords.end(), [&](const auto& k) { return k.first == required; }))
@@ -296,13 +308,153 @@ void Check2019(Lm63File& f) {
 
 }  // namespace
 
-std::string KeywordValue(const Lm63File& file, std::string_view key) {
-  for (const auto& [k, v] : file.keywords)
-    if (k == key) return v;
-  return "";
+namespace {
+
+// The table in candela: the file's values times its multiplier. A product
+// too large for a number leaves no table to compute from.
+void ApplyMultiplier(Luminaire& f) {
+  bool finite = true;
+  for (auto& plane : f.candela)
+    for (double& v : plane) finite = std::isfinite(v *= f.multiplier) && finite;
+  if (finite || !f.complete) return;
+  f.complete = false;
+  f.warnings.emplace_back(kTooLarge);
 }
 
-bool IsLm63Of2019(const Lm63File& file) { return file.versionLine.find("LM-63-2019") != std::string::npos; }
+// The parts of a text joined by `separator`.
+std::vector<std::string> Parts(const std::string& text, std::string_view separator) {
+  std::vector<std::string> parts;
+  for (std::size_t at = 0;;) {
+    const std::size_t next = text.find(separator, at);
+    parts.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    if (next == std::string::npos) return parts;
+    at = next + separator.size();
+  }
+}
+
+// The lamp sets a file converted from EULUMDAT keeps in keywords of ours
+// ("_LDT_LAMP_SET count flux watts"; types, colours and colour renderings
+// joined in [LAMP], [_LDT_COLOUR], [_LDT_COLOUR_RENDERING]); none when one is
+// malformed.
+std::vector<LampSet> KeptLampSets(const Luminaire& f) {
+  std::vector<LampSet> sets;
+  for (const auto& [key, value] : f.keywords) {
+    if (key != "_LDT_LAMP_SET") continue;
+    const std::vector<std::string> numbers = Parts(value, " ");
+    if (numbers.size() != 3) return {};
+    const auto count = StrictNumber(numbers[0]), flux = StrictNumber(numbers[1]), watts = StrictNumber(numbers[2]);
+    if (!count || !flux || !watts) return {};
+    LampSet set;
+    set.count = *count;
+    set.flux = *flux;
+    set.watts = *watts;
+    sets.push_back(set);
+  }
+  const std::vector<std::string> types = Parts(KeywordValue(f, "LAMP"), " + ");
+  const std::vector<std::string> colours = Parts(KeywordValue(f, "_LDT_COLOUR"), " | ");
+  const std::vector<std::string> rendering = Parts(KeywordValue(f, "_LDT_COLOUR_RENDERING"), " | ");
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    sets[k].type = k < types.size() ? types[k] : "";
+    sets[k].colour = k < colours.size() ? colours[k] : "";
+    sets[k].colourRendering = k < rendering.size() ? rendering[k] : "";
+  }
+  return sets;
+}
+
+// The file's lamps: the sets it keeps, else one set as its header gives it
+// (absolute photometry as a count of -1, its flux unknown here).
+std::vector<LampSet> LampSetsOf(const Luminaire& f) {
+  std::vector<LampSet> sets = KeptLampSets(f);
+  if (!sets.empty()) return sets;
+  const bool absolute = f.lumensPerLamp == -1;
+  LampSet set;
+  set.count = absolute ? -1 : f.lamps;
+  set.flux = absolute ? 0 : f.lamps * f.lumensPerLamp;
+  set.type = KeywordValue(f, "LAMP");
+  set.colour = KeywordValue(f, "_LDT_COLOUR");
+  set.colourRendering = KeywordValue(f, "_LDT_COLOUR_RENDERING");
+  set.watts = f.inputWatts;
+  return {set};
+}
+
+// ---------------------------------------------------------------- writing
+
+constexpr std::string_view kEdition2019 = "IES:LM-63-2019";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kMaxWrittenLine = 256;
+constexpr int kHeaderDigits = 10;
+constexpr int kCandelaDigits = 7;
+
+// The keywords LM-63-2019 requires come first when the file lacks them;
+// values longer than a line go on [MORE] lines, split at a blank, which the
+// reader puts back when it joins them.
+void WriteKeywordLines(const std::vector<Keyword>& given, std::string& out) {
+  std::vector<Keyword> keywords;
+  for (const std::string_view required : {"TEST", "TESTLAB", "ISSUEDATE", "MANUFAC"})
+    if (!std::any_of(given.begin(), given.end(), [&](const auto& k) { return k.first == required; }))
+      keywords.emplace_back(std::string(required), "not stated");
+  keywords.insert(keywords.end(), given.begin(), given.end());
+  for (const auto& [key, value] : keywords) {
+    std::string head = "[" + OneLine(key) + "] ";
+    std::string rest = OneLine(value);
+    for (bool first = true; first || !rest.empty(); first = false) {
+      const std::size_t room = kMaxWrittenLine - head.size();
+      std::size_t cut = rest.size() <= room ? rest.size() : rest.rfind(' ', room);
+      if (cut == std::string::npos || cut == 0) cut = std::min(room, rest.size());
+      out += head + rest.substr(0, cut) + std::string(kLineEnd);
+      rest.erase(0, cut < rest.size() && rest[cut] == ' ' ? cut + 1 : cut);
+      head = "[MORE] ";
+    }
+  }
+}
+
+// Numbers separated by blanks, lines kept within the longest allowed.
+void WriteNumbers(const std::vector<double>& values, int digits, std::string& out) {
+  std::string row;
+  for (const double v : values) {
+    const std::string n = WrittenNumber(v, digits);
+    if (!row.empty() && row.size() + 1 + n.size() > kMaxWrittenLine) {
+      out += row + std::string(kLineEnd);
+      row.clear();
+    }
+    row += (row.empty() ? "" : " ") + n;
+  }
+  out += row + std::string(kLineEnd);
+}
+
+void WriteTilt(const Luminaire& l, std::string& out) {
+  if (!l.hasTiltTable) {
+    out += "TILT=NONE" + std::string(kLineEnd);
+    return;
+  }
+  const TiltTable& t = l.tiltTable;
+  out += "TILT=INCLUDE" + std::string(kLineEnd);
+  WriteNumbers({static_cast<double>(t.geometry), static_cast<double>(t.angles.size())}, kHeaderDigits, out);
+  WriteNumbers(t.angles, kHeaderDigits, out);
+  WriteNumbers(t.factors, kHeaderDigits, out);
+}
+
+// The header's 13 numbers, the angles, and the table as the multiplier
+// wants it (a multiplier of 0 keeps nothing to divide: the table is written
+// in candela, with a multiplier of 1).
+void WritePhotometricData(const Luminaire& l, std::string& out) {
+  const bool divisible = l.multiplier != 0 && std::isfinite(l.multiplier);
+  const double multiplier = divisible ? l.multiplier : 1;
+  WriteNumbers({l.lamps, l.lumensPerLamp, multiplier, static_cast<double>(l.verticalAngles.size()),
+                static_cast<double>(l.horizontalAngles.size()), static_cast<double>(l.photometricType),
+                static_cast<double>(l.unitsType), l.width, l.length, l.height},
+               kHeaderDigits, out);
+  WriteNumbers({l.ballastFactor, l.futureUse, l.inputWatts}, kHeaderDigits, out);
+  WriteNumbers(l.verticalAngles, kHeaderDigits, out);
+  WriteNumbers(l.horizontalAngles, kHeaderDigits, out);
+  for (const auto& plane : l.candela) {
+    std::vector<double> written = plane;
+    for (double& v : written) v /= multiplier;
+    WriteNumbers(written, kCandelaDigits, out);
+  }
+}
+
+}  // namespace
 
 const char* FileGenerationTypeName(double value) {
   for (const GenerationType& t : kGenerationTypes)
@@ -310,8 +462,9 @@ const char* FileGenerationTypeName(double value) {
   return nullptr;
 }
 
-Lm63File ReadLm63(std::string_view text) {
-  Lm63File f;
+Luminaire ReadLm63(std::string_view text) {
+  Luminaire f;
+  f.format = SourceFormat::kIes;
   const std::vector<std::string_view> lines = SplitLines(text);
   const std::size_t headerStart = ReadVersionLine(lines, f);
   const std::size_t dataStart = ReadHeaderLines(lines, headerStart, f);
@@ -324,7 +477,29 @@ Lm63File ReadLm63(std::string_view text) {
   ReportNotNumbers(data, in.Taken(), f);
   CheckPlausibility(f);
   Check2019(f);
+  ApplyMultiplier(f);
+  f.lampSets = LampSetsOf(f);
   return f;
+}
+
+std::string Lm63TableProblem(const Luminaire& l) {
+  if (l.complete && !l.candela.empty() && !l.verticalAngles.empty()) return "";
+  for (const std::string& w : l.warnings)
+    if (w == kNoTilt || w.starts_with(kTooFewNumbers) || w.ends_with(kNotACount) || w == kTooLarge) return w;
+  return "the counts declare no candela values";
+}
+
+std::vector<Keyword> Lm63Keywords(const Luminaire& l) {
+  if (l.format == SourceFormat::kEulumdat && l.eulumdat) return EulumdatAsLm63Keywords(l);
+  return l.keywords;
+}
+
+std::string WriteLm63(const Luminaire& l) {
+  std::string out = std::string(kEdition2019) + std::string(kLineEnd);
+  WriteKeywordLines(Lm63Keywords(l), out);
+  WriteTilt(l, out);
+  WritePhotometricData(l, out);
+  return out;
 }
 
 }  // namespace orbicand

@@ -1,55 +1,46 @@
-// A strict LM-63 reader for the photometric report: the file's lines as the
-// format defines them, every number checked, and every deviation found kept as
-// a warning. (The maps use the tool's own lenient token stream instead.)
+// IES LM-63 files (every edition, 1986 to 2019): the strict reader and the
+// LM-63-2019 writer, bytes to the luminaire model and back.
+//
+// Layout:
+//   [version line]        "IESNA:LM-63-1995", "IESNA:LM-63-2002", "IES:LM-63-2019"; none for 1986
+//   [KEYWORD] value       keyword lines ([MORE] continues the one before); other text lines
+//   TILT=NONE | INCLUDE | file name
+//   (INCLUDE: geometry, count, angles, factors)
+//   lamps  lumens/lamp  multiplier  #vertical  #horizontal  type  units  width  length  height
+//   ballast factor  future use (2019: file generation type)  input watts
+//   vertical angles, horizontal angles, then the candela values plane after plane
+// Numbers are separated by blanks, TABs, commas or line ends.
+//
+// The reader checks every number and keeps each deviation as a warning. (The
+// classic maps read the text with their own lenient token stream instead.)
 #pragma once
 
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "formats/text_encoding.h"
+#include "luminaire/luminaire.h"
 
 namespace orbicand {
 
-struct Lm63TiltTable {
-  int geometry = 0;
-  std::vector<double> angles;
-  std::vector<double> factors;
-};
+Luminaire ReadLm63(std::string_view text);
 
-struct Lm63File {
-  std::string versionLine;  // as written, leading blanks removed; empty for LM-63-1986
-  int maxLineLength = 0;    // what the version allows
-  std::vector<std::pair<std::string, std::string>> keywords;  // [MORE] joined to the one before
-  std::vector<std::string> otherLines;                        // header lines that are not keyword lines
-  bool hasTilt = false;
-  std::string tilt;  // the text after "TILT="
-  bool hasTiltTable = false;
-  Lm63TiltTable tiltTable;
+// Why a file read holds no whole candela table to compute from, in the
+// reader's words ("" when it holds one).
+std::string Lm63TableProblem(const Luminaire& l);
 
-  // The 13 header numbers, by name.
-  double lamps = 0, lumensPerLamp = 0, multiplier = 0;
-  int verticalCount = 0, horizontalCount = 0, photometricType = 0, unitsType = 0;
-  double width = 0, length = 0, height = 0;
-  double ballastFactor = 0, futureUse = 0, inputWatts = 0;
-
-  std::vector<double> verticalAngles;
-  std::vector<double> horizontalAngles;
-  std::vector<std::vector<double>> candela;  // [plane][vertical], as written (multiplier not applied)
-
-  std::vector<std::string> warnings;
-  bool complete = false;  // every declared number was there
-};
-
-Lm63File ReadLm63(std::string_view text);
-
-// The value of the first keyword line of that key ("" when there is none).
-std::string KeywordValue(const Lm63File& file, std::string_view key);
-
-// LM-63-2019 ("IES:LM-63-2019"): the number that was "future use" is the file
-// generation type; its name, or nullptr for a value the edition does not define.
-bool IsLm63Of2019(const Lm63File& file);
+// The name of an LM-63-2019 file generation type, or nullptr for a value the
+// edition does not define.
 const char* FileGenerationTypeName(double value);
+
+// The keyword lines a written LM-63 file holds: the luminaire's own, and for
+// an EULUMDAT source its fields that LM-63 has no place for, as keywords of
+// ours ("_LDT_..."; LM-63 allows user keywords that begin with "_"), so that
+// a file converted to LM-63 and back loses nothing.
+std::vector<Keyword> Lm63Keywords(const Luminaire& l);
+
+// LM-63-2019: CR LF, lines of at most 256 characters, the required keywords
+// "not stated" when the model lacks them, a TILT table included, else
+// TILT=NONE; the table divided by the multiplier again.
+std::string WriteLm63(const Luminaire& l);
 
 }  // namespace orbicand

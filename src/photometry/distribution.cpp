@@ -98,7 +98,7 @@ std::vector<double> WeightBreaks(const Distribution& d) {
 
 }  // namespace
 
-Distribution MakeDistribution(const Lm63File& file) {
+Distribution MakeDistribution(const Luminaire& file) {
   Distribution d;
   if (!file.complete || file.candela.empty() || file.verticalAngles.empty() ||
       file.candela.size() != file.horizontalAngles.size())
@@ -110,7 +110,7 @@ Distribution MakeDistribution(const Lm63File& file) {
   for (const std::size_t p : planes) {
     d.planeAngles.push_back(file.horizontalAngles[p]);
     std::vector<double> column;
-    for (const std::size_t k : rows) column.push_back(file.candela[p][k] * file.multiplier);
+    for (const std::size_t k : rows) column.push_back(file.candela[p][k]);
     d.candela.push_back(std::move(column));
   }
   d.planeSingles = AsSingles(d.planeAngles);

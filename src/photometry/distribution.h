@@ -21,7 +21,7 @@
 
 #include <vector>
 
-#include "formats/lm63.h"
+#include "luminaire/luminaire.h"
 #include "luminaire/symmetry.h"
 
 namespace orbicand {
@@ -44,7 +44,7 @@ struct Distribution {
 };
 
 // Empty when the file holds no complete table.
-Distribution MakeDistribution(const Lm63File& file);
+Distribution MakeDistribution(const Luminaire& file);
 
 // Type C: the intensity at vertical angle gamma and horizontal angle c (degrees).
 double IntensityAtAngles(const Distribution& d, double gamma, double c);

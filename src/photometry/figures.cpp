@@ -62,12 +62,12 @@ std::vector<double> PlaneCurve(const std::vector<double>& hAngles, const std::ve
   return curve;
 }
 
-// The planes in ascending horizontal angle, candela times the multiplier.
+// The planes in ascending horizontal angle.
 struct Planes {
   std::vector<double> angles;
   std::vector<std::vector<double>> candela;
 };
-Planes SortedPlanes(const Lm63File& f) {
+Planes SortedPlanes(const Luminaire& f) {
   std::vector<std::size_t> order(f.horizontalAngles.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(),
@@ -76,12 +76,11 @@ Planes SortedPlanes(const Lm63File& f) {
   for (const std::size_t j : order) {
     p.angles.push_back(f.horizontalAngles[j]);
     p.candela.push_back(f.candela[j]);
-    for (double& v : p.candela.back()) v *= f.multiplier;
   }
   return p;
 }
 
-PolarCurves CurvesOf(const Lm63File& f, const Planes& sorted);
+PolarCurves CurvesOf(const Luminaire& f, const Planes& sorted);
 
 }  // namespace
 
@@ -148,7 +147,7 @@ void FindPeak(const Planes& sorted, const std::vector<double>& verticalAngles, P
 
 // Types A and B: latitude and longitude about a horizontal polar axis. Files
 // that give only horizontal angles from 0 are mirrored about the vertical plane.
-void FluxOfTypesAB(const Lm63File& file, const Planes& sorted, Photometry& result) {
+void FluxOfTypesAB(const Luminaire& file, const Planes& sorted, Photometry& result) {
   const std::vector<double>& horizontal = sorted.angles;
   const std::vector<double>& vertical = file.verticalAngles;
   const bool mirrored = horizontal.front() >= 0;
@@ -175,7 +174,7 @@ void FluxOfTypesAB(const Lm63File& file, const Planes& sorted, Photometry& resul
 
 // Type C: zonal integration from the pole, plane by plane, then around the
 // axis with the planes' symmetry.
-void FluxOfTypeC(const Lm63File& file, const Planes& sorted, Photometry& result) {
+void FluxOfTypeC(const Luminaire& file, const Planes& sorted, Photometry& result) {
   const std::vector<double>& horizontal = sorted.angles;
   std::vector<double> perPlane(sorted.candela.size());
   for (std::size_t plane = 0; plane < sorted.candela.size(); ++plane)
@@ -198,7 +197,7 @@ void FluxOfTypeC(const Lm63File& file, const Planes& sorted, Photometry& result)
 }
 
 // A street light's peak lies off both plane pairs: its own pair is drawn too.
-void AddPeakPlane(const Lm63File& file, const Planes& sorted, Photometry& result) {
+void AddPeakPlane(const Luminaire& file, const Planes& sorted, Photometry& result) {
   if (file.photometricType == 2 || file.photometricType == 3 || sorted.angles.size() < 2) return;
   const double plane = std::fmod(std::fmod(result.peakHorizontal, 180.0) + 180.0, 180.0);
   if (plane == 0 || plane == 90) return;
@@ -215,25 +214,28 @@ Spread SpreadOf(const std::vector<double>& angles, const std::vector<double>& ri
 }
 
 // Rated lumens, efficiency and efficacy from the header.
-void Ratings(const Lm63File& file, Photometry& result) {
+void Ratings(const Luminaire& file, Photometry& result) {
   result.absolute = file.lumensPerLamp == -1;
   if (!result.absolute) {
     // The multiplier already scales the candela values to the rated lamps.
     result.ratedLumens = file.lamps * file.lumensPerLamp;
     result.efficiency = result.ratedLumens > 0 ? result.flux / result.ratedLumens : 0;
-    // More light than the lamps give: the rated lumens or the candela values are wrong.
-    if (result.efficiency > 1)
-      result.warnings.push_back("the measured flux (" + std::to_string(std::lround(result.flux)) +
-                                " lm) exceeds the rated lamp lumens (" +
-                                std::to_string(std::lround(result.ratedLumens)) + " lm): efficiency " +
-                                std::to_string(std::lround(100 * result.efficiency)) + " %");
+    // More light than the lamps give: the rated lumens or the candela values
+    // are wrong. Said only when the excess shows in the figures the warning
+    // prints (whole lumens, whole per cent): a flux a hair above the rating
+    // is the integration's rounding, and "191 lm exceeds 191 lm" says nothing.
+    const long flux = std::lround(result.flux), rated = std::lround(result.ratedLumens),
+               percent = std::lround(100 * result.efficiency);
+    if (flux > rated && percent > 100)
+      result.warnings.push_back("the measured flux (" + std::to_string(flux) + " lm) exceeds the rated lamp lumens (" +
+                                std::to_string(rated) + " lm): efficiency " + std::to_string(percent) + " %");
   }
   result.efficacy = file.inputWatts > 0 ? result.flux / file.inputWatts : 0;
 }
 
 }  // namespace
 
-Photometry ComputePhotometry(const Lm63File& file) {
+Photometry ComputePhotometry(const Luminaire& file) {
   Photometry result;
   if (!file.complete || file.candela.empty() || file.verticalAngles.empty()) return result;
   result.valid = true;
@@ -252,14 +254,14 @@ Photometry ComputePhotometry(const Lm63File& file) {
   return result;
 }
 
-PolarCurves ComputePolarCurves(const Lm63File& f) {
+PolarCurves ComputePolarCurves(const Luminaire& f) {
   if (!f.complete || f.candela.empty() || f.verticalAngles.empty()) return {};
   return CurvesOf(f, SortedPlanes(f));
 }
 
 namespace {
 
-PolarCurves CurvesOf(const Lm63File& f, const Planes& sorted) {
+PolarCurves CurvesOf(const Luminaire& f, const Planes& sorted) {
   PolarCurves c;
   const std::vector<double>& h = sorted.angles;
   const std::vector<std::vector<double>>& planes = sorted.candela;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/lm63.h"
+#include "luminaire/luminaire.h"
 #include "luminaire/symmetry.h"
 
 namespace orbicand {
@@ -46,8 +46,8 @@ struct Photometry {
   std::vector<std::string> warnings;  // what the figures show to be wrong with the file
 };
 
-Photometry ComputePhotometry(const Lm63File& file);
-PolarCurves ComputePolarCurves(const Lm63File& file);
+Photometry ComputePhotometry(const Luminaire& file);
+PolarCurves ComputePolarCurves(const Luminaire& file);
 
 // The full angle of the beam in one plane: from the peak of the curve across
 // the axis outwards on both sides, to where the intensity falls below

@@ -1,5 +1,7 @@
 #include "photometry/illuminance.h"
 
+#include "common/number_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -58,19 +60,17 @@ PlanSetting ChoosePlan(const Distribution& d, double requestedMount) {
   const Vec pull = SidewaysPull(d);
   const double side = std::hypot(pull.x, pull.y);
   plan.wallAzimuth = side > 0.02 ? std::atan2(pull.y, pull.x) / kDegree : 0;
-  char height[32];
   if (all > 0 && down < kUplightShare * all) {
     plan.ceiling = true;
     plan.distance = requestedMount > 0 ? requestedMount : kUplightCeiling;
-    std::snprintf(height, sizeof height, "%g", plan.distance);
-    plan.rule = std::string("uplight: the ceiling ") + height + " m above" + (requestedMount > 0 ? "" : " (default)");
+    plan.rule = std::string("uplight: the ceiling ") + NumberText(plan.distance, 6) + " m above" +
+                (requestedMount > 0 ? "" : " (default)");
     return plan;
   }
   const bool wall = side > kWallSideShare;
   plan.distance = requestedMount > 0 ? requestedMount : wall ? kWallMount : kDefaultMount;
-  std::snprintf(height, sizeof height, "%g", plan.distance);
-  plan.rule = std::string(wall ? "wall luminaire" : "downlight") + " mounted at " + height + " m" +
-              (requestedMount > 0 ? "" : " (default)");
+  plan.rule = std::string(wall ? "wall luminaire" : "downlight") + " mounted at " + NumberText(plan.distance, 6) +
+              " m" + (requestedMount > 0 ? "" : " (default)");
   return plan;
 }
 
@@ -99,6 +99,8 @@ PlanFigures FiguresOf(const PlanGrid& grid, const Distribution& d, const PlanSet
     sum += e;
   }
   f.mean = grid.lux.empty() ? 0 : sum / static_cast<double>(grid.lux.size());
+  // The point below lies between the grid's pixel centres, and is often the brightest.
+  f.maximum = std::max(f.maximum, f.below);
   return f;
 }
 

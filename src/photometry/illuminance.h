@@ -41,8 +41,8 @@ struct PlanGrid {
 };
 PlanGrid PlanIlluminance(const Distribution& d, const PlanSetting& plan, int n);
 
-// The illuminance straight below (above) the luminaire, and the largest and
-// the mean over the plotted plan.
+// The illuminance straight below (above) the luminaire, and the largest
+// (that point included) and the mean over the plotted plan.
 struct PlanFigures {
   double below = 0, maximum = 0, mean = 0;
 };

@@ -17,14 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "console/driver.h"
-#include "converter/light_maps.h"
-#include "converter/input.h"
-#include "documents/report.h"
 #include "common/showable.h"
 #include "common/version.h"
-#include "formats/text_encoding.h"
+#include "console/driver.h"
+#include "converter/input.h"
+#include "converter/light_maps.h"
 #include "documents/polar_svg.h"
+#include "documents/report.h"
+#include "formats/lm63.h"
+#include "formats/text_encoding.h"
 #include "photometry/distribution.h"
 
 namespace py = pybind11;
@@ -66,17 +67,14 @@ py::array_t<double> Array(const std::vector<double>& values) {
 
 class PyLuminaire {
  public:
-  PyLuminaire(std::string name, std::string path, Luminaire l)
+  PyLuminaire(std::string name, std::string path, LuminaireFile l)
       : name_(std::move(name)), path_(std::move(path)), l_(std::move(l)) {}
 
   const std::string& Name() const { return name_; }
-  std::string Format() const { return l_.ldt ? "EULUMDAT" : "IES"; }
-  std::string Version() const {
-    if (l_.ldt) return "EULUMDAT";
-    return l_.file.versionLine.empty() ? "LM-63-1986" : TextToUtf8(l_.file.versionLine);
-  }
+  std::string Format() const { return Eulumdat() ? "EULUMDAT" : "IES"; }
+  std::string Version() const { return TextToUtf8(EditionName(l_.luminaire)); }
   std::string PhotometricType() const {
-    switch (l_.file.photometricType) {
+    switch (l_.luminaire.photometricType) {
       case 2: return "B";
       case 3: return "A";
       default: return "C";
@@ -86,35 +84,35 @@ class PyLuminaire {
 
   py::list Keywords() const {
     py::list list;
-    for (const auto& [key, value] : l_.file.keywords) list.append(py::make_tuple(Text(key), Text(value)));
+    for (const auto& [key, value] : Lm63Keywords(l_.luminaire)) list.append(py::make_tuple(Text(key), Text(value)));
     return list;
   }
   py::object Fields() const {
-    if (!l_.ldt) return py::none();
-    return ParseJson(LdtJson(*l_.ldt, l_.comparison));
+    if (!Eulumdat()) return py::none();
+    return ParseJson(LdtJson(l_.luminaire, l_.comparison));
   }
   py::list Warnings() const {
     py::list list;
-    for (const std::string& w : l_.file.warnings) list.append(Text(w));
+    for (const std::string& w : l_.luminaire.warnings) list.append(Text(w));
     for (const std::string& w : l_.photometry.warnings) list.append(Text(w));
     return list;
   }
-  py::array_t<double> VerticalAngles() const { return Array(l_.file.verticalAngles); }
-  py::array_t<double> HorizontalAngles() const { return Array(l_.file.horizontalAngles); }
+  py::array_t<double> VerticalAngles() const { return Array(l_.luminaire.verticalAngles); }
+  py::array_t<double> HorizontalAngles() const { return Array(l_.luminaire.horizontalAngles); }
   py::array_t<double> Candela() const {
-    const auto planes = static_cast<py::ssize_t>(l_.file.candela.size());
-    const auto angles = static_cast<py::ssize_t>(l_.file.verticalAngles.size());
+    const auto planes = static_cast<py::ssize_t>(l_.luminaire.candela.size());
+    const auto angles = static_cast<py::ssize_t>(l_.luminaire.verticalAngles.size());
     py::array_t<double> a({planes, angles});
     auto out = a.mutable_unchecked<2>();
     for (py::ssize_t p = 0; p < planes; ++p)
-      for (py::ssize_t v = 0; v < angles; ++v) out(p, v) = l_.file.candela[p][v] * l_.file.multiplier;
+      for (py::ssize_t v = 0; v < angles; ++v) out(p, v) = l_.luminaire.candela[p][v];
     return a;
   }
 
   py::object Report() const { return ParseJson(LuminaireJson(name_, l_)); }
   std::string ReportText() const { return TextToUtf8(LuminaireText(name_, l_)); }
   std::string PolarSvg() const {
-    return BuildPolarSvg(l_.photometry.curves, LuminaireName(l_.file, name_), l_.photometry.peak);
+    return BuildPolarSvg(l_.photometry.curves, LuminaireName(l_.luminaire, name_), l_.photometry.peak);
   }
   py::dict PolarCurves() const {
     const auto& c = l_.photometry.curves;
@@ -140,7 +138,7 @@ class PyLuminaire {
     ScaledMap scaled;
     {
       py::gil_scoped_release unlocked;
-      scaled = BakeScaledMap(MakeDistribution(l_.file), l_.photometry, r, r.projections.front(), ScaleOf(r), Cores());
+      scaled = BakeScaledMap(MakeDistribution(l_.luminaire), l_.photometry, r, r.projections.front(), ScaleOf(r), Cores());
     }
     if (!scaled.error.empty()) Fail(scaled.error);
     py::array_t<float> a({static_cast<py::ssize_t>(scaled.map.height), static_cast<py::ssize_t>(scaled.map.width)});
@@ -169,7 +167,7 @@ class PyLuminaire {
     LightMapOutcome outcome;
     {
       py::gil_scoped_release unlocked;
-      outcome = BuildLightMaps(l_.file, l_.photometry, r, SourceName(), Cores());
+      outcome = BuildLightMaps(l_.luminaire, l_.photometry, r, SourceName(), Cores());
     }
     if (!outcome.error.empty()) Fail(outcome.error);
     std::vector<std::string> written;
@@ -189,16 +187,18 @@ class PyLuminaire {
     return written;
   }
 
-  py::object ToIesFile(const py::object& path) const { return WriteConversion(path, ToIes(l_)); }
-  py::object ToLdtFile(const py::object& path) const { return WriteConversion(path, ToLdt(l_)); }
+  py::object ToIesFile(const py::object& path) const { return WriteConversion(path, Convert(l_, "ies")); }
+  py::object ToLdtFile(const py::object& path) const { return WriteConversion(path, Convert(l_, "ldt")); }
 
   std::string Repr() const {
     return "<orbicand.Luminaire " + Json(TextToUtf8(name_)) + ": " + Version() + ", type " + PhotometricType() + ", " +
-           std::to_string(l_.file.verticalAngles.size()) + " x " + std::to_string(l_.file.horizontalAngles.size()) +
-           " angles>";
+           std::to_string(l_.luminaire.verticalAngles.size()) + " x " +
+           std::to_string(l_.luminaire.horizontalAngles.size()) + " angles>";
   }
 
  private:
+  bool Eulumdat() const { return l_.luminaire.format == SourceFormat::kEulumdat; }
+
   [[noreturn]] void Fail(const std::string& why) const {
     throw LuminaireError(ShowableName(name_) + ": " + ShowableName(why));
   }
@@ -236,7 +236,7 @@ class PyLuminaire {
   }
 
   // The file's bytes when no path is given, else None once they are written.
-  py::object WriteConversion(const py::object& path, const Conversion& c) const {
+  py::object WriteConversion(const py::object& path, const Written& c) const {
     if (!c.error.empty()) Fail(c.error);
     if (path.is_none()) return py::bytes(c.bytes);
     Write(path.cast<std::filesystem::path>().string(), c.bytes);
@@ -245,7 +245,7 @@ class PyLuminaire {
 
   std::string name_;  // as given: the path, or the name given for bytes
   std::string path_;  // the file it was read from ("" for bytes): never written over
-  Luminaire l_;
+  LuminaireFile l_;
 };
 
 PyLuminaire Read(const py::object& source, const std::string& format, const std::string& name) {
@@ -260,16 +260,12 @@ PyLuminaire Read(const py::object& source, const std::string& format, const std:
     if (const FileError e = LoadInputFile(path, text)) FailFile(path, e);
     bytes = std::move(text);
   }
-  if (!format.empty() && format != "ies" && format != "ldt")
-    throw LuminaireError("unknown input format " + ShowableName(format) + " (ies or ldt)");
-  Luminaire l = PrepareLuminaire(std::move(bytes), format);
+  if (!format.empty() && !FormatNamed(format))
+    throw LuminaireError("unknown input format " + ShowableName(format) + " (" + FormatNames() + ")");
+  LuminaireFile l = PrepareLuminaire(std::move(bytes), shown, format);
+  if (l.error.empty()) ReadLuminaire(l);
+  if (l.error.empty() && !l.photometry.valid) l.error = "no complete candela table";
   if (!l.error.empty()) throw LuminaireError(ShowableName(shown) + ": " + ShowableName(l.error));
-  ReadLuminaire(l);
-  if (!l.photometry.valid) {
-    std::string why = "no complete candela table";
-    if (!l.file.warnings.empty()) why += " (" + l.file.warnings.front() + ")";
-    throw LuminaireError(ShowableName(shown) + ": " + ShowableName(why));
-  }
   return PyLuminaire(shown, path, std::move(l));
 }
 
@@ -298,9 +294,7 @@ PYBIND11_MODULE(orbicand, m) {
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
-    } catch (const FileFailure& e) {
-      PyErr_SetString(PyExc_OSError, e.what());
-    }
+    } catch (const FileFailure& e) { PyErr_SetString(PyExc_OSError, e.what()); }
   });
 
   py::class_<PyLuminaire>(m, "Luminaire",
@@ -319,8 +313,7 @@ PYBIND11_MODULE(orbicand, m) {
       .def_property_readonly("photometric_type", &PyLuminaire::PhotometricType, "\"A\", \"B\" or \"C\".")
       .def_property_readonly("symmetry", &PyLuminaire::Symmetry, "The symmetry of the horizontal angles, in words.")
       .def_property_readonly("vertical_angles", &PyLuminaire::VerticalAngles, "Degrees, as the file lists them.")
-      .def_property_readonly("horizontal_angles", &PyLuminaire::HorizontalAngles,
-                             "Degrees, as the file lists them.")
+      .def_property_readonly("horizontal_angles", &PyLuminaire::HorizontalAngles, "Degrees, as the file lists them.")
       .def_property_readonly("candela", &PyLuminaire::Candela,
                              "Candela, multiplier applied: one row per horizontal angle, one column per "
                              "vertical angle.")
@@ -343,9 +336,9 @@ PYBIND11_MODULE(orbicand, m) {
            "projection: latlong, cube, octahedral, spot, spot:ANGLE or profile; size: 0 for the default\n"
            "(1024 for latlong, else 512); frame: y-up or z-up; rotate: degrees; scale: candela, peak,\n"
            "klm or unit-flux. All cores share the work; other Python threads run meanwhile.")
-      .def("write_map", &PyLuminaire::WriteMap, py::arg("path"), py::arg("projection") = "latlong",
-           py::arg("size") = 0, py::kw_only(), py::arg("format") = "", py::arg("frame") = "y-up",
-           py::arg("rotate") = 0.0, py::arg("scale") = "", py::arg("cube_faces") = false,
+      .def("write_map", &PyLuminaire::WriteMap, py::arg("path"), py::arg("projection") = "latlong", py::arg("size") = 0,
+           py::kw_only(), py::arg("format") = "", py::arg("frame") = "y-up", py::arg("rotate") = 0.0,
+           py::arg("scale") = "", py::arg("cube_faces") = false,
            "write_map(path, projection='latlong', size=0, *, format='', frame='y-up', rotate=0.0, scale='',\n"
            "          cube_faces=False) -> list of the paths written\n"
            "\n"
@@ -365,6 +358,6 @@ PYBIND11_MODULE(orbicand, m) {
         "read(source, *, format='', name='') -> Luminaire\n"
         "\n"
         "Reads an IES or EULUMDAT file. source: a path (str or os.PathLike) or the file's bytes.\n"
-        "format: 'ies' or 'ldt' ('' to tell by the content); name: how the file is called in the\n"
-        "report and messages (default: the path, or '<bytes>').");
+        "format: 'ies' or 'ldt' ('' to tell by the name, then the content); name: how the file is\n"
+        "called in the report and messages (default: the path, or '<bytes>').");
 }

@@ -135,6 +135,9 @@ class ImportTest(unittest.TestCase):
                     report = lum.report()["photometry"]
                     self.assertEqual(obj.name, orbicand_luminaire.luminaire_name(lum, str(sample))[:63])
                     self.assertEqual(tuple(obj.location), (k, -1.5, 2.5))
+                    # The new light is the active, selected object, and the only one selected.
+                    self.assertEqual(bpy.context.view_layer.objects.active, obj)
+                    self.assertEqual(list(bpy.context.selected_objects), [obj])
                     self.assertEqual(tuple(obj.rotation_euler), (0, 0, 0))  # nadir along -Z
                     light = obj.data
                     self.assertEqual((light.type, light.energy, light.shadow_soft_size), ("POINT", 1.0, 0.0))

@@ -1,4 +1,5 @@
 #include "formats/eulumdat.h"
+#include "formats/lm63.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST(Eulumdat, ReadsEverySample) {
     EXPECT_EQ(static_cast<int>(f.intensities.size()), c.stored) << c.file;
     EXPECT_EQ(static_cast<int>(f.lampSets.size()), c.lampSets) << c.file;
     EXPECT_EQ(f.directRatios.size(), 10u);
-    const Lm63File m = LdtToLm63(f);
+    const Luminaire m = LuminaireOfLdt(f);
     EXPECT_EQ(m.lumensPerLamp == -1, c.absolute) << c.file;
     EXPECT_EQ(m.horizontalAngles.front(), c.first) << c.file;
     EXPECT_EQ(m.horizontalAngles.back(), c.last) << c.file;
@@ -68,9 +69,9 @@ TEST(Eulumdat, ReadsEverySample) {
 // Absolute candela: cd/klm x the lamp sets' flux / 1000 x the conversion factor.
 TEST(Eulumdat, AbsoluteCandelaFromTheLampSets) {
   const LdtFile f = ReadLdt(Ldt("tulux_set_2lampsets_isym4.ldt"));
-  const Lm63File m = LdtToLm63(f);
+  const Luminaire m = LuminaireOfLdt(f);
   const double flux = 1983 + 2643;
-  EXPECT_NEAR(m.candela[0][0] * m.multiplier, f.intensities[0][0] * flux / 1000 * f.conversionFactor, 1e-9);
+  EXPECT_EQ(m.candela[0][0], f.intensities[0][0] * flux / 1000 * f.conversionFactor);
   EXPECT_EQ(m.lamps * m.lumensPerLamp, flux);
 }
 
@@ -143,7 +144,7 @@ TEST(Eulumdat, BrokenFilesWarnOrNameTheLine) {
 // The candela of a model at every stored angle pair, multiplier applied.
 double CandelaAt(const Distribution& d, double gamma, double c) { return IntensityAtAngles(d, gamma, c); }
 
-void ExpectSameLight(const Lm63File& original, const Lm63File& twin, const std::string& where) {
+void ExpectSameLight(const Luminaire& original, const Luminaire& twin, const std::string& where) {
   const Distribution a = MakeDistribution(original), b = MakeDistribution(twin);
   ASSERT_FALSE(a.Empty()) << where;
   ASSERT_FALSE(b.Empty()) << where;
@@ -162,18 +163,18 @@ void ExpectSameLight(const Lm63File& original, const Lm63File& twin, const std::
     ASSERT_NEAR(mb.values[k], ma.values[k], 1e-5 * std::max(1.0f, std::fabs(ma.values[k]))) << where << " pixel " << k;
 }
 
-LdtFigures FiguresOf(const Lm63File& f) { return {ComputePhotometry(f).flux, FluxWithinCone(MakeDistribution(f), 90)}; }
+LdtFigures FiguresOf(const Luminaire& f) { return {ComputePhotometry(f).flux, FluxWithinCone(MakeDistribution(f), 90)}; }
 
 // LDT -> LM-63 -> LDT and LM-63 -> LDT -> LM-63 keep every intensity within
 // the precision written and the flux within 0.1 %; what we write reads back
 // through our strict readers without a warning.
 TEST(Eulumdat, RoundTripsKeepTheLight) {
   for (const std::string& path : Files("ldt", ".ldt")) {
-    const Lm63File model = LdtToLm63(ReadLdt(ReadFile(path)));
+    const Luminaire model = LuminaireOfLdt(ReadLdt(ReadFile(path)));
     const std::string ies = WriteLm63(model);
-    const Lm63File read = ReadLm63(ies);
+    const Luminaire read = ReadLm63(ies);
     EXPECT_TRUE(read.warnings.empty()) << path << ": " << read.warnings.front();
-    const LdtFile back = Lm63ToLdt(read, FiguresOf(read));
+    const LdtFile back = LdtOfLuminaire(read, FiguresOf(read));
     ASSERT_EQ(back.error, "") << path;
     const std::string ldtText = WriteLdt(back);
     const LdtFile again = ReadLdt(ldtText);
@@ -182,19 +183,19 @@ TEST(Eulumdat, RoundTripsKeepTheLight) {
     // The same symmetry, or one that stores fewer planes where the values allow it.
     EXPECT_LE(again.intensities.size(), ReadLdt(ReadFile(path)).intensities.size()) << path;
     EXPECT_EQ(again.lampSets.size(), ReadLdt(ReadFile(path)).lampSets.size()) << path;
-    ExpectSameLight(model, LdtToLm63(again), path + " LDT-IES-LDT");
+    ExpectSameLight(model, LuminaireOfLdt(again), path + " LDT-IES-LDT");
   }
   for (const std::string& path : Files("samples", ".ies")) {
-    const Lm63File original = ReadLm63(ReadFile(path));
-    const LdtFile ldt = Lm63ToLdt(original, FiguresOf(original));
+    const Luminaire original = ReadLm63(ReadFile(path));
+    const LdtFile ldt = LdtOfLuminaire(original, FiguresOf(original));
     if (!ldt.error.empty()) {
       ADD_FAILURE() << path << ": " << ldt.error;
       continue;
     }
     const LdtFile read = ReadLdt(WriteLdt(ldt));
     ASSERT_EQ(read.error, "") << path;
-    const std::string ies = WriteLm63(LdtToLm63(read));
-    const Lm63File twin = ReadLm63(ies);
+    const std::string ies = WriteLm63(LuminaireOfLdt(read));
+    const Luminaire twin = ReadLm63(ies);
     EXPECT_TRUE(twin.warnings.empty()) << path << ": " << twin.warnings.front();
     ExpectSameLight(original, twin, path + " IES-LDT-IES");
   }
@@ -207,16 +208,16 @@ TEST(Eulumdat, TextFieldsStayOnTheirLines) {
   text.replace(text.find("\nLED\n"), 5, "\nLED\rTILT=NONE\n");
   const LdtFile ldt = ReadLdt(text);
   ASSERT_EQ(ldt.error, "");
-  const Lm63File read = ReadLm63(WriteLm63(LdtToLm63(ldt)));
+  const Luminaire read = ReadLm63(WriteLm63(LuminaireOfLdt(ldt)));
   EXPECT_TRUE(read.complete);
   EXPECT_TRUE(read.warnings.empty()) << read.warnings.front();
-  EXPECT_EQ(ReadLdt(WriteLdt(Lm63ToLdt(read, FiguresOf(read)))).error, "");
+  EXPECT_EQ(ReadLdt(WriteLdt(LdtOfLuminaire(read, FiguresOf(read)))).error, "");
 }
 
 // What we write follows the standards' forms: CR LF, line lengths.
 TEST(Eulumdat, WrittenFilesKeepTheStandardForms) {
-  const Lm63File model = ReadLm63(ReadFile(ORBICAND_TEST_DATA "/samples/thorn_amazon_145planes.ies"));
-  const std::string ies = WriteLm63(model), ldt = WriteLdt(Lm63ToLdt(model, FiguresOf(model)));
+  const Luminaire model = ReadLm63(ReadFile(ORBICAND_TEST_DATA "/samples/thorn_amazon_145planes.ies"));
+  const std::string ies = WriteLm63(model), ldt = WriteLdt(LdtOfLuminaire(model, FiguresOf(model)));
   for (const std::string* text : {&ies, &ldt}) {
     std::size_t longest = 0;
     for (std::size_t at = 0; at < text->size();) {
@@ -244,7 +245,7 @@ TEST(Eulumdat, SymmetryFromTheData) {
   };
   struct Case {
     const char* name;
-    Lm63File file;
+    Luminaire file;
     int isym;
   };
   const Case cases[] = {
@@ -258,14 +259,14 @@ TEST(Eulumdat, SymmetryFromTheData) {
        0},
   };
   for (const Case& c : cases) {
-    const LdtFile ldt = Lm63ToLdt(c.file, FiguresOf(c.file));
+    const LdtFile ldt = LdtOfLuminaire(c.file, FiguresOf(c.file));
     ASSERT_EQ(ldt.error, "") << c.name;
     EXPECT_EQ(ldt.isym, c.isym) << c.name;
-    ExpectSameLight(c.file, LdtToLm63(ReadLdt(WriteLdt(ldt))), c.name);
+    ExpectSameLight(c.file, LuminaireOfLdt(ReadLdt(WriteLdt(ldt))), c.name);
   }
   // Types A and B have no EULUMDAT form.
-  const Lm63File typeB = ReadLm63("TILT=NONE\n1 1000 1 3 2 2 2 0 0 0\n1 1 10\n-90 0 90\n0 90\n1 2 1\n1 2 1\n");
-  EXPECT_NE(Lm63ToLdt(typeB, FiguresOf(typeB)).error.find("type C"), std::string::npos);
+  const Luminaire typeB = ReadLm63("TILT=NONE\n1 1000 1 3 2 2 2 0 0 0\n1 1 10\n-90 0 90\n0 90\n1 2 1\n1 2 1\n");
+  EXPECT_NE(LdtOfLuminaire(typeB, FiguresOf(typeB)).error.find("type C"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "formats/text_encoding.h"
+
 namespace orbicand {
 namespace {
 
@@ -15,7 +17,7 @@ std::string Sample(const char* name) {
   return s.str();
 }
 
-bool HasWarning(const Lm63File& f, const std::string& part) {
+bool HasWarning(const Luminaire& f, const std::string& part) {
   for (const auto& w : f.warnings)
     if (w.find(part) != std::string::npos) return true;
   return false;
@@ -26,8 +28,8 @@ const char* kGood =
     "1 1000 1 3 1 1 2 0.1 0.2 0.3\n1 1 40\n0 45 90\n0\n100 50 0\n";
 
 TEST(Lm63, ReadsTheFormat) {
-  const Lm63File f = ReadLm63(kGood);
-  EXPECT_EQ(f.versionLine, "IESNA:LM-63-2002");
+  const Luminaire f = ReadLm63(kGood);
+  EXPECT_EQ(f.edition, "IESNA:LM-63-2002");
   ASSERT_EQ(f.keywords.size(), 2u);
   EXPECT_EQ(f.keywords[1].second, "Spot with lens");
   EXPECT_EQ(f.tilt, "NONE");
@@ -68,33 +70,33 @@ TEST(Lm63, WarningsForWhatIsWrong) {
 
 TEST(Lm63, RealSampleQuirks) {
   // END line and Ctrl-Z at the end of a 1986 file.
-  const Lm63File erco = ReadLm63(Sample("erco_1986_one_per_line.ies"));
-  EXPECT_TRUE(erco.versionLine.empty());
+  const Luminaire erco = ReadLm63(Sample("erco_1986_one_per_line.ies"));
+  EXPECT_TRUE(erco.edition.empty());
   EXPECT_TRUE(erco.complete);
   EXPECT_TRUE(HasWarning(erco, "trailing tokens after the data: 'END', '^Z'"));
   // A blank before the version line, repeated [LUMINAIRE] keywords.
-  const Lm63File infinity = ReadLm63(Sample("infinity_cylinder_leading_space.ies"));
-  EXPECT_EQ(infinity.versionLine, "IESNA:LM-63-1995");
+  const Luminaire infinity = ReadLm63(Sample("infinity_cylinder_leading_space.ies"));
+  EXPECT_EQ(infinity.edition, "IESNA:LM-63-1995");
   EXPECT_TRUE(HasWarning(infinity, "blank before the version line"));
   // 393- and 501-character lines.
   EXPECT_TRUE(HasWarning(ReadLm63(Sample("bega_wall_long_lines.ies")), "line 13 has 501 characters"));
   // [MORE] joined to the keyword before it; commas between numbers.
-  const Lm63File lithonia = ReadLm63(Sample("lithonia_esg_iesna91_commas.ies"));
+  const Luminaire lithonia = ReadLm63(Sample("lithonia_esg_iesna91_commas.ies"));
   EXPECT_NE(lithonia.keywords[4].second.find("LMS. 6 VOLTS DC"), std::string::npos);
   EXPECT_TRUE(lithonia.complete);
   EXPECT_TRUE(lithonia.warnings.empty());
   // A degree sign (Latin-1) in a keyword is shown as UTF-8.
-  const Lm63File degree = ReadLm63("IESNA:LM-63-2002\n[LUMINAIRE] Spot 30\xb0 beam\nTILT=NONE\n");
+  const Luminaire degree = ReadLm63("IESNA:LM-63-2002\n[LUMINAIRE] Spot 30\xb0 beam\nTILT=NONE\n");
   EXPECT_EQ(ShowableText(degree.keywords[0].second), "Spot 30\xc2\xb0 beam");
   // TILT=INCLUDE: the tilt table comes first.
-  const Lm63File tilt = ReadLm63("TILT=INCLUDE\n1\n3\n0 45 90\n1 .9 .8\n1 1000 1 1 1 1 2 0 0 0\n1 1 40\n0\n0\n5\n");
+  const Luminaire tilt = ReadLm63("TILT=INCLUDE\n1\n3\n0 45 90\n1 .9 .8\n1 1000 1 1 1 1 2 0 0 0\n1 1 40\n0\n0\n5\n");
   EXPECT_EQ(tilt.tiltTable.factors, (std::vector<double>{1, 0.9, 0.8}));
   EXPECT_EQ(tilt.candela[0][0], 5);
   EXPECT_TRUE(tilt.complete);
 }
 
 TEST(Lm63, HugeCountsInASmallFileStayBounded) {
-  const Lm63File f = ReadLm63("TILT=NONE\n1 1000 1 900000000 900000000 1 2 0 0 0\n1 1 40\n0 1 2\n");
+  const Luminaire f = ReadLm63("TILT=NONE\n1 1000 1 900000000 900000000 1 2 0 0 0\n1 1 40\n0 1 2\n");
   EXPECT_FALSE(f.complete);
   EXPECT_LE(f.verticalAngles.size(), 10u);
 }

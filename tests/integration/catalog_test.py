@@ -2,6 +2,7 @@
 """Previews and the catalogue page through the real converter; the page run
 by headless Chromium (its own script sorts and filters, from the page's
 address as from its controls); the progress bar in a real pseudo-terminal."""
+import glob
 import html.parser
 import json
 import os
@@ -97,9 +98,22 @@ class Catalogue(unittest.TestCase):
         self.assertEqual(errors, [])
         names = [c["attrs"]["data-name"] for c in cards if c["attrs"]["data-name"] in self.flux]
         self.assertEqual(names, sorted(self.flux, key=lambda n: -self.flux[n]))
-        cards, _ = page("file://" + os.path.join(self.out, "index.html") + "?sort=name")
-        names = [c["attrs"]["data-name"] for c in cards]
-        self.assertEqual(names, sorted(names, key=str.lower))
+        # By name: the title each card shows; by file: the file's name.
+        for sort, attribute in (("name", "data-title"), ("file", "data-name")):
+            cards, _ = page("file://" + os.path.join(self.out, "index.html") + "?sort=" + sort)
+            shown = [c["attrs"][attribute] for c in cards]
+            self.assertEqual(shown, sorted(shown, key=str.lower), sort)
+        titles = [c["attrs"]["data-title"] for c in cards]
+        self.assertNotEqual(titles, sorted(titles, key=str.lower), "titles and file names sort apart here")
+
+    def test_cards_give_beam_and_field_in_both_planes_and_failures_their_reason(self):
+        cards, _ = page("file://" + os.path.join(self.out, "index.html"))
+        for card in cards:
+            if "failed" in card["attrs"]["class"]:
+                self.assertIn("no complete candela table (no TILT= line", card["text"])
+            else:
+                self.assertRegex(card["text"], r"Beam \(50 %\)(C0-180|horizontal 0) [0-9.]+°, "
+                                               r"(C90-270|vertical 0) [0-9.]+°")
 
     def test_two_inputs_of_one_name_are_refused(self):
         with tempfile.TemporaryDirectory() as other:
@@ -107,8 +121,21 @@ class Catalogue(unittest.TestCase):
             out = os.path.join(self.work, "twice")
             r = run(["--catalog", "-o", out, IES, other])
             self.assertEqual(r.returncode, 2)
-            self.assertIn("would write the same pictures", r.stderr)
+            self.assertIn("would write files of the same names", r.stderr)
             self.assertEqual(os.listdir(out) if os.path.exists(out) else [], [])
+
+    def test_an_ies_and_an_ldt_of_one_name_both_get_cards(self):
+        with tempfile.TemporaryDirectory() as download:
+            shutil.copy(os.path.join(IES, "erco_stella_1986.ies"), os.path.join(download, "lamp.ies"))
+            shutil.copy(os.path.join(LDT, "thorn_susy_cl_isym1.ldt"), os.path.join(download, "lamp.LDT"))
+            out = os.path.join(download, "catalogue")
+            r = run(["--catalog", "-o", out, download])
+            self.assertEqual(r.returncode, 0, r.stderr)
+            cards, errors = page("file://" + os.path.join(out, "index.html"))
+            self.assertEqual((errors, sorted(c["attrs"]["data-name"] for c in cards)), ([], ["lamp.LDT", "lamp.ies"]))
+            for stem in ("lamp_ies", "lamp_ldt"):
+                for ending in ("_preview.svg", "_preview.png", "_polar.svg"):
+                    self.assertTrue(os.path.getsize(os.path.join(out, stem + ending)) > 0, stem + ending)
 
     def test_filter_hides_what_does_not_match(self):
         cards, errors = page("file://" + os.path.join(self.out, "index.html") + "?filter=ERCO")
@@ -132,7 +159,8 @@ class Previews(unittest.TestCase):
             h, n, half = 2.5, 200, 2 * 2.5
             values = [1000 * h / ((((2 * (c + .5) / n - 1) * half) ** 2 + (((2 * (r + .5) / n - 1) * half) ** 2) + h * h)
                                   ** 1.5) for r in range(n) for c in range(n)]
-            self.assertAlmostEqual(figures["maximum"], max(values), places=6)
+            # The largest includes the point below, which lies between the pixel centres.
+            self.assertAlmostEqual(figures["maximum"], max(values + [1000 / h ** 2]), places=6)
             self.assertAlmostEqual(figures["mean"], sum(values) / len(values), places=6)
             # Real samples: straight below, I(0) / h^2 from the report's own table.
             for name in ("erco_stella_1986.ies", "ael_asa_type2_street.ies", "thorn_amazon_145planes.ies"):
@@ -142,6 +170,13 @@ class Previews(unittest.TestCase):
                 i0 = report["candela"][first][report["verticalAngles"].index(0)]
                 r = run(["--preview", "--json", "--mount", "3", "-o", out, path])
                 self.assertAlmostEqual(json.loads(r.stdout)["illuminanceBelow"], i0 / 9, delta=i0 * 1e-9, msg=name)
+            # Every sample, the uplight among them: the largest is never below the point below, and the
+            # line names the PNG it wrote.
+            for path in sorted(glob.glob(os.path.join(IES, "*.ies")) + glob.glob(os.path.join(LDT, "*.ldt"))):
+                r = run(["--preview", "--preview-png", "--json", "-o", out, path])
+                figures = json.loads(r.stdout)
+                self.assertGreaterEqual(figures["maximum"], figures["illuminanceBelow"], path)
+                self.assertTrue(figures["png"].endswith("_preview.png") and os.path.getsize(figures["png"]) > 0, path)
 
 
 class Progress(unittest.TestCase):

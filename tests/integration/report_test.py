@@ -127,11 +127,57 @@ class Report(unittest.TestCase):
                             report["warnings"])
             text = text_report(path)
             self.assertIn("exceeds the rated lamp lumens", text)
-            # A table the file does not hold in full is null.
+            # A table the file does not hold in full is no report but an error.
             with open(path, "w") as f:
                 f.write("TILT=NONE\n1 1000 1 3 1 1 2 0 0 0\n1 1 40\n0 90 180\n0\n40 40\n")
-            report = json_report(path)
-            self.assertIsNone(report["candela"])
+            r = subprocess.run([CONVERT, "--info", "--json", path], capture_output=True, text=True)
+            self.assertEqual((r.returncode, r.stdout), (1, ""))
+        finally:
+            shutil.rmtree(work)
+
+    def test_a_file_without_a_whole_table_is_an_error_in_one_line(self):
+        with open(os.path.join(SAMPLES, "ael_asa_type2_street.ies"), "rb") as f:
+            street = f.read()
+        with open(CONVERT, "rb") as f:
+            binary = f.read(4096)
+        cases = [  # name, bytes, what the one line says why
+            ("empty.ies", b"", "no TILT= line"),
+            ("binary.ies", binary, "no TILT= line"),
+            ("truncated.ies", street[:len(street) // 2], "the counts declare more numbers than the file holds"),
+            ("counts.ies", b"TILT=NONE\n1 1000 1 -3 1 1 2 0 0 0\n1 1 10\n", "is not a count"),
+        ]
+        work = tempfile.mkdtemp()
+        try:
+            for name, data, why in cases:
+                path = os.path.join(work, name)
+                with open(path, "wb") as f:
+                    f.write(data)
+                for options in (["--info"], ["--info", "--json"], ["--plot"], ["--to-ldt"]):
+                    r = subprocess.run([CONVERT, *options, "-o", work, path], capture_output=True, text=True)
+                    self.assertEqual(r.returncode, 1, (name, options))
+                    self.assertEqual(r.stdout, "", (name, options))
+                    lines = r.stderr.splitlines()
+                    self.assertEqual(len(lines), 1, (name, options, r.stderr))
+                    self.assertIn(name + ": no complete candela table (", lines[0])
+                    self.assertIn(why, lines[0], name)
+        finally:
+            shutil.rmtree(work)
+
+    def test_the_text_report_shows_a_few_header_lines_and_says_how_many_it_left_out(self):
+        work = tempfile.mkdtemp()
+        try:
+            path = os.path.join(work, "chatty.ies")
+            with open(os.path.join(SAMPLES, "ael_asa_type2_street.ies"), "rb") as f:
+                street = f.read()
+            with open(path, "wb") as f:
+                f.write(b"".join(b"free text line %d " % k + b"x" * 200 + b"\n" for k in range(30)))
+                f.write(street[street.index(b"TILT="):])
+            text = text_report(path)
+            shown = [l for l in text.splitlines() if l.startswith("    free text line")]
+            self.assertEqual(len(shown), 20)
+            self.assertTrue(all(l.endswith("\u2026") and len(l) <= 4 + 133 for l in shown), shown[0])
+            self.assertIn("(10 more lines not shown; --json has them all)", text)
+            self.assertEqual(len(json_report(path)["otherLines"]), 30)
         finally:
             shutil.rmtree(work)
 

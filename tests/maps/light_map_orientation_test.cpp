@@ -18,6 +18,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "formats/lm63.h"
 #include "converter/light_maps.h"
 #include "support/test_support.h"
 
@@ -121,7 +122,7 @@ struct Case {
 };
 
 TEST(LightMapOrientation, QuadrantLandsWhereTheFrameSays) {
-  const Lm63File file = ReadLm63(QuadrantFile());
+  const Luminaire file = ReadLm63(QuadrantFile());
   const Photometry photometry = ComputePhotometry(file);
   TempFolder folder;
   const Case cases[] = {

@@ -1,6 +1,7 @@
 // Light maps against physics: a map's pixels times their solid angles give
 // the report's flux, and directions land where the documented frame puts them.
 // Solid angles and directions are worked out here, apart from the code.
+#include "formats/lm63.h"
 #include "maps/light_map.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 TEST(LightMap, DistributionIntegratesToTheReportedFlux) {
   for (const std::string& path : SampleFiles()) {
-    const Lm63File file = ReadLm63(ReadFile(path));
+    const Luminaire file = ReadLm63(ReadFile(path));
     const Photometry report = ComputePhotometry(file);
     const Distribution d = MakeDistribution(file);
     ASSERT_FALSE(d.Empty()) << path;
@@ -98,7 +99,7 @@ TEST(LightMap, DistributionIntegratesToTheReportedFlux) {
 // A generated file: a beam 1.9 degrees across (half the peak at 0.95) aimed
 // at the nadir, or turned up to the zenith, on the 1-degree steps of many
 // spotlight files.
-Lm63File NarrowBeam(bool upward) {
+Luminaire NarrowBeam(bool upward) {
   std::ostringstream s;
   s << "TILT=NONE\n1 1000 1 181 1 1 2 0 0 0\n1 1 50\n";
   for (int k = 0; k <= 180; ++k) s << k << " ";
@@ -113,12 +114,12 @@ Lm63File NarrowBeam(bool upward) {
 // 64, 0.2 % at 512). The narrow beams in the y-up frame at 512 as well, where
 // the octahedral square's rings of equal gamma follow its pixels' diagonals.
 TEST(LightMap, MapsIntegrateToTheReportedFlux) {
-  struct Luminaire {
+  struct Light {
     std::string name;
-    Lm63File file;
+    Luminaire file;
     bool narrow;
   };
-  std::vector<Luminaire> luminaires;
+  std::vector<Light> luminaires;
   for (const std::string& path : SampleFiles()) luminaires.push_back({path, ReadLm63(ReadFile(path)), false});
   luminaires.push_back({"narrow beam down", NarrowBeam(false), true});
   luminaires.push_back({"narrow beam up", NarrowBeam(true), true});
@@ -131,7 +132,7 @@ TEST(LightMap, MapsIntegrateToTheReportedFlux) {
   };
   constexpr Setting kSettings[] = {
       {64, 0.01, Frame::kYUp, 0, false}, {512, 0.002, Frame::kZUp, 33, false}, {512, 0.002, Frame::kYUp, 0, true}};
-  for (const Luminaire& l : luminaires) {
+  for (const Light& l : luminaires) {
     const double flux = ComputePhotometry(l.file).flux;
     const Distribution d = MakeDistribution(l.file);
     for (const Projection projection : {Projection::kLatLong, Projection::kCube, Projection::kOctahedral})
@@ -215,7 +216,7 @@ TEST(LightMap, NarrowBeamKeepsItsFluxAtSmallSizes) {
   s << "\n0\n";
   for (int k = 0; k <= 360; ++k) s << (k <= 2 ? 50000 : 0) << " ";  // 1 degree across
   s << "\n";
-  const Lm63File file = ReadLm63(s.str());
+  const Luminaire file = ReadLm63(s.str());
   const double flux = ComputePhotometry(file).flux;
   const Distribution d = MakeDistribution(file);
   for (const Projection projection : {Projection::kLatLong, Projection::kCube, Projection::kOctahedral}) {

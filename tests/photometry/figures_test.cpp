@@ -1,3 +1,4 @@
+#include "formats/lm63.h"
 #include "photometry/figures.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 // A type C file: vertical angles 0..180 in `step` degrees, one plane per
 // horizontal angle, candela from a function of the vertical angle.
 template <typename F>
-Lm63File TypeC(double step, std::vector<double> planes, F candela, double lumens = 1000, double last = 180) {
+Luminaire TypeC(double step, std::vector<double> planes, F candela, double lumens = 1000, double last = 180) {
   std::ostringstream s;
   const int nv = static_cast<int>(last / step) + 1;
   s << "TILT=NONE\n1 " << lumens << " 1 " << nv << " " << planes.size() << " 1 2 0 0 0\n1 1 50\n";
@@ -30,7 +31,7 @@ Lm63File TypeC(double step, std::vector<double> planes, F candela, double lumens
 TEST(Photometry, FluxOfKnownSources) {
   struct Case {
     const char* name;
-    Lm63File file;
+    Luminaire file;
     double flux;
   };
   const double pi = std::numbers::pi;
@@ -87,6 +88,30 @@ TEST(Photometry, PeakBeamAndEfficiency) {
   const Photometry q = ComputePhotometry(TypeC(5, {0}, side));
   EXPECT_EQ(q.peakVertical, 50);
   EXPECT_NEAR(q.plane0.beam, 25, 1e-9);  // 47.5 to 72.5 degrees
+}
+
+// More light than the lamps give is worth a warning only when the excess
+// shows in the figures the warning prints (whole lumens and whole per cent).
+TEST(Photometry, EfficiencyWarningOnlyWhenTheExcessShows) {
+  struct Case {
+    const char* name;
+    double candela;  // isotropic: 4 pi candela lumens
+    double rated;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"within the rating", 100, 1300, false},
+      {"the same whole lumens (1257 and 1257)", 100, 1256.5, false},
+      {"more lumens, still 100 %", 100, 1252, false},
+      {"101 %", 100, 1240, true},
+      {"101 %, the same whole lumens (13 and 13)", 1, 12.5, false},
+  };
+  for (const Case& c : cases) {
+    const Photometry p = ComputePhotometry(TypeC(10, {0}, [&](double, double) { return c.candela; }, c.rated));
+    bool warned = false;
+    for (const std::string& w : p.warnings) warned = warned || w.find("exceeds the rated lamp lumens") != std::string::npos;
+    EXPECT_EQ(warned, c.warned) << c.name << " (flux " << p.flux << " lm)";
+  }
 }
 
 TEST(Photometry, AbsolutePhotometry) {

@@ -1,4 +1,5 @@
 // Previews against E = I cos(incidence) / d^2 worked out here.
+#include "formats/lm63.h"
 #include "photometry/illuminance.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST(Preview, FloorPlanIsIcosOverDSquared) {
 TEST(Preview, BelowTheLuminaireOnRealSamples) {
   for (const auto& e : std::filesystem::directory_iterator(ORBICAND_TEST_DATA "/samples")) {
     if (e.path().extension() != ".ies") continue;
-    const Lm63File file = ReadLm63(ReadFile(e.path().string()));
+    const Luminaire file = ReadLm63(ReadFile(e.path().string()));
     if (file.photometricType != 1 || file.verticalAngles.front() != 0) continue;
     const Distribution d = MakeDistribution(file);
     const PlanSetting plan = ChoosePlan(d, 4);
@@ -54,7 +55,7 @@ TEST(Preview, BelowTheLuminaireOnRealSamples) {
     std::size_t first = 0;
     for (std::size_t p = 0; p < file.horizontalAngles.size(); ++p)
       if (file.horizontalAngles[p] < file.horizontalAngles[first]) first = p;
-    const double i0 = file.candela[first][0] * file.multiplier;
+    const double i0 = file.candela[first][0];
     EXPECT_NEAR(FiguresOf(PlanIlluminance(d, plan, 20), d, plan).below, i0 / 16, i0 * 1e-9) << e.path();
   }
 }

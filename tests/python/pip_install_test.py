@@ -34,6 +34,8 @@ class PipInstallTest(unittest.TestCase):
             install = subprocess.run([python, "-m", "pip", "install", "--no-build-isolation", "--no-index",
                                       tmp / "src"], capture_output=True, text=True)
             self.assertEqual(install.returncode, 0, install.stdout[-3000:] + install.stderr[-3000:])
+            # Nothing of the install among the sources: setuptools' records go into build/.
+            self.assertEqual([str(p) for p in (tmp / "src").rglob("*.egg-info") if "build" not in p.parts], [])
             script = ("import orbicand, sys; lum = orbicand.read(sys.argv[1]); pixels, factor = lum.bake('latlong', 16);"
                       "print(orbicand.__file__, pixels.shape, factor)")
             run = subprocess.run([python, "-c", script, SAMPLE], capture_output=True, text=True, cwd=tmp)
