@@ -36,7 +36,8 @@ std::string AddProjection(LightMapRequest& r, const std::string& item) {
   if (colon != std::string::npos) {
     const std::optional<double> angle = Number(item.substr(colon + 1));
     if (*projection != Projection::kSpot || !angle || !(*angle > 0 && *angle < 180))
-      return "bad projection " + ShowableName(item) + " (spot:ANGLE takes a cone angle above 0 and below 180)";
+      return "bad projection " + ShowableName(item) +
+             " (spot:ANGLE takes a cone angle above 0 and below 180; without ANGLE the field angle, at most 160)";
     request.spotAngle = *angle;
   }
   r.projections.push_back(request);

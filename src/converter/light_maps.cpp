@@ -65,18 +65,25 @@ struct MapReport {
   std::string description;
 };
 
-MapReport Describe(const ScaledMap& scaled, const MapLabel& label, const FormatChoice& choice) {
+// One file of the map: the whole map, or one face of the cube (`face`, "px"
+// ... "nz"), whose size is the file's.
+MapReport Describe(const ScaledMap& scaled, const MapLabel& label, const FormatChoice& choice,
+                   std::string_view face = "") {
   const MapGeometry& g = scaled.geometry;
   const LightMap& map = scaled.map;
-  std::string json = ",\"projection\":" + Json(label.projection) + ",\"width\":" + std::to_string(map.width) +
-                     ",\"height\":" + std::to_string(map.height) + ",\"frame\":" + Json(label.frame) +
+  const int width = map.width, height = face.empty() ? map.height : g.size;
+  std::string json = ",\"projection\":" + Json(label.projection) +
+                     (face.empty() ? std::string() : ",\"face\":" + Json(std::string(face))) +
+                     ",\"width\":" + std::to_string(width) + ",\"height\":" + std::to_string(height) +
+                     ",\"frame\":" + Json(label.frame) +
                      ",\"rotation\":" + Figure(g.rotation) + ",\"scale\":" + Json(label.scale) +
                      ",\"candelaPerUnit\":" + Figure(scaled.factor, 17) + ",\"flux\":" + Figure(scaled.flux);
   if (g.projection == Projection::kSpot) json += ",\"coneAngle\":" + Figure(g.spotAngle);
   if (!choice.fallback.empty())
     json += ",\"format\":" + Json(std::string(choice.format->name)) + ",\"note\":" + Json(choice.fallback);
-  const std::string description = std::string(ProjectionDescription(g.projection)) + " (" + std::to_string(map.width) +
-                                  " x " + std::to_string(map.height) + ", " + label.scale + ")";
+  const std::string description = std::string(ProjectionDescription(g.projection)) +
+                                  (face.empty() ? std::string() : " face " + std::string(face)) + " (" +
+                                  std::to_string(width) + " x " + std::to_string(height) + ", " + label.scale + ")";
   return {json, description};
 }
 
@@ -90,8 +97,8 @@ EnvmapKind EnvmapOf(Projection projection) {
 
 // The files of the map: the whole map, or the cube's six faces apart (which
 // are no cube map each). Returns "" or why one cannot be encoded.
-std::string EncodeParts(const ScaledMap& scaled, MapLabel label, const FormatChoice& choice, const MapReport& report,
-                        bool cubeFaces, unsigned workers, std::vector<LightMapFile>& files) {
+std::string EncodeParts(const ScaledMap& scaled, MapLabel label, const FormatChoice& choice, bool cubeFaces,
+                        unsigned workers, std::vector<LightMapFile>& files) {
   const MapGeometry& g = scaled.geometry;
   const LightMap& map = scaled.map;
   const bool faces = g.projection == Projection::kCube && cubeFaces;
@@ -104,8 +111,10 @@ std::string EncodeParts(const ScaledMap& scaled, MapLabel label, const FormatCho
     if (faces) image.values += static_cast<std::size_t>(part) * faceValues;
     EncodedMap encoded = choice.format->encode(image, label, workers);
     if (!encoded.error.empty()) return encoded.error;
-    const std::string ending = "_" + label.projection + (faces ? "_" + std::string(kFaceNames[part]) : "") + "." +
+    const std::string_view face = faces ? kFaceNames[part] : "";
+    const std::string ending = "_" + label.projection + (faces ? "_" + std::string(face) : "") + "." +
                                std::string(choice.format->extension);
+    const MapReport report = Describe(scaled, label, choice, face);
     files.push_back({ending, report.description, std::move(encoded.bytes), report.json, note});
   }
   return "";
@@ -128,8 +137,7 @@ LightMapOutcome BuildLightMaps(const Luminaire& file, const Photometry& photomet
     const FormatChoice choice = ChooseFormat(r, scaled.map);
     if (!choice.error.empty()) return failed(choice.error);
     const MapLabel label = LabelOf(scaled, sourceName);
-    const MapReport report = Describe(scaled, label, choice);
-    if (std::string error = EncodeParts(scaled, label, choice, report, r.cubeFaces, workers, outcome.files);
+    if (std::string error = EncodeParts(scaled, label, choice, r.cubeFaces, workers, outcome.files);
         !error.empty())
       return failed(error);
   }

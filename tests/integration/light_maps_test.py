@@ -165,6 +165,15 @@ class LightMaps(unittest.TestCase):
             for k, face in enumerate(["px", "nx", "py", "ny", "pz", "nz"]):
                 values = pixels(os.path.join(out, os.path.basename(sample)[:-4] + f"_cube_{face}.exr"))
                 self.assertEqual(values, {(x, y): strip[(x, y + 16 * k)] for x in range(16) for y in range(16)})
+            # Each face is reported as the file it is: its own size, its name.
+            r = run(["--map", "cube", "--cube-faces", "--size", "16", "--format", "exr32", "-o", out, sample])
+            self.assertEqual([line.split(" as ")[1] for line in r.stdout.splitlines()],
+                             [f"cube light map face {face} (16 x 16, candela)." for face in
+                              ("px", "nx", "py", "ny", "pz", "nz")])
+            r = run(["--map", "cube", "--cube-faces", "--size", "16", "--json", "-o", out, sample])
+            faces = [json.loads(line) for line in r.stdout.splitlines()]
+            self.assertEqual([(f["face"], f["width"], f["height"]) for f in faces],
+                             [(face, 16, 16) for face in ("px", "nx", "py", "ny", "pz", "nz")])
 
     def test_usage_errors_write_nothing(self):
         sample = self.samples[0]
