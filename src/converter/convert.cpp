@@ -216,7 +216,8 @@ OutputBases ChooseOutputBases(const std::vector<std::string>& inputs, const std:
     users[key(out.bases[k])].push_back(k);
   }
   // Inputs that would share a name, the same file given twice aside, keep their format's ending.
-  for (const auto& [name, sharing] : users) {
+  for (const auto& entry : users) {
+    const std::vector<std::size_t>& sharing = entry.second;
     if (std::all_of(sharing.begin(), sharing.end(), [&](std::size_t k) { return inputs[k] == inputs[sharing[0]]; }))
       continue;
     for (const std::size_t k : sharing)

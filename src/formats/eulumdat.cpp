@@ -12,7 +12,6 @@
 namespace orbicand {
 namespace {
 
-constexpr int kHeaderLines = 26;
 constexpr int kLinesPerLampSet = 6;
 constexpr int kDirectRatios = 10;
 constexpr int kMaxPlanes = 3600;       // a tenth of a degree all around
