@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 
+#include "classic/full_pass.h"
 #include "classic/identity.h"
 #include "classic/pass.h"
 #include "classic/pass_steps.h"
@@ -77,19 +78,9 @@ MapImage SphereGreyImage(const SphereProfile& sphere, bool gamma, bool black, co
     const GreyLevels levels(sphere.maximum, gamma);
     char* const pixels = out.data() + start;
     ForEachRows(kMapHeight, workers, [&](int, int begin, int end) {
-      for (int r = begin; r < end; ++r) {
-        const float* values = &sphere.map.values[static_cast<std::size_t>(kMapHeight - 1 - r) * kMapWidth];
-        char* row = pixels + static_cast<std::size_t>(r) * kMapWidth;
-        // Neighbours are often equal: each run of one value is looked up once.
-        std::uint32_t lastBits = ~SingleBits(values[0]);
-        char level = 0;
-        for (int c = 0; c < kMapWidth; ++c) {
-          const std::uint32_t bits = SingleBits(values[c]);
-          if (bits != lastBits) level = static_cast<char>(levels(values[c]));
-          lastBits = bits;
-          row[c] = level;
-        }
-      }
+      for (int r = begin; r < end; ++r)
+        SphereGreyRow(levels, &sphere.map.values[static_cast<std::size_t>(kMapHeight - 1 - r) * kMapWidth],
+                      pixels + static_cast<std::size_t>(r) * kMapWidth);
     });
   });
 }
@@ -101,20 +92,8 @@ MapImage SphereRgbeImage(const std::vector<float>& values, std::optional<float> 
   // joined in order.
   std::vector<ByteString> coded(static_cast<std::size_t>(ChunksOf(kMapHeight)));
   ForEachRows(kMapHeight, workers, [&](int chunk, int begin, int end) {
-    std::array<std::uint8_t, kRowsPerChunk * kMapWidth> mantissa, exponent;
-    const float* row = &values[static_cast<std::size_t>(begin) * kMapWidth];
-    const std::size_t count = static_cast<std::size_t>(end - begin) * kMapWidth;
-    RgbePair pair{};
-    std::uint32_t lastBits = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      const float v = factor ? row[i] * *factor : row[i];
-      // Neighbours are often equal: encode each run of one value once.
-      if (i == 0 || SingleBits(v) != lastBits) pair = EncodeRgbeValue(v);
-      lastBits = SingleBits(v);
-      mantissa[i] = pair.mantissa;
-      exponent[i] = pair.exponent;
-    }
-    AppendHdrScanlineRows(coded[static_cast<std::size_t>(chunk)], mantissa.data(), exponent.data(), end - begin);
+    AppendSphereScanlines(coded[static_cast<std::size_t>(chunk)], &values[static_cast<std::size_t>(begin) * kMapWidth],
+                          end - begin, factor);
   });
   return ImageOf(BuildHdrHeader(kWebAddress), [&](ByteString& out) {
     for (const ByteString& block : coded) out += block;
@@ -134,29 +113,72 @@ std::vector<float> AdjustedValues(const SphereProfile& sphere) {
 
 }  // namespace
 
-SphereProfile ComputeSphereProfile(std::string_view fileText, std::uint64_t availableBytes) {
-  SphereProfile sphere;
+SpherePlanes ReadSpherePlanes(std::string_view fileText, std::uint64_t availableBytes) {
+  SpherePlanes read;
   PassStart start = StartPass(fileText, availableBytes);
-  if ((sphere.error = start.error)) return sphere;
+  if ((read.error = start.error)) return read;
   TokenStream& stream = start.stream;
   const PhotometricHeader& header = start.header;
   PhotometricRecord& record = start.record;
-  const PhotometricType type = PhotometricTypeOf(header.photometricType);
+  read.type = PhotometricTypeOf(header.photometricType);
   const std::size_t planeCount = std::max<std::size_t>(1, static_cast<std::size_t>(header.horizontalCount));
   const std::uint64_t fixedBytes = FixedSphereBytes(header, planeCount);
   if (fixedBytes > availableBytes) {
-    sphere.error = error::kOutOfMemory;
-    return sphere;
+    read.error = error::kOutOfMemory;
+    return read;
   }
   try {
     ReadRecordLists(stream, record);
-    const SingleList placed = PlacedAngles(record, type);
-    std::vector<Plane> planes(planeCount);
-    std::vector<IntensityProfile> profiles;
-    if ((sphere.error =
-             ReadPlaneProfiles(stream, header, record, placed, fixedBytes, availableBytes, planes, profiles)))
-      return sphere;
-    sphere.map = BuildSphereMap(planes, profiles, type);
+    const SingleList placed = PlacedAngles(record, read.type);
+    read.planes.resize(planeCount);
+    read.error =
+        ReadPlaneProfiles(stream, header, record, placed, fixedBytes, availableBytes, read.planes, read.profiles);
+  } catch (const std::bad_alloc&) {
+    read = SpherePlanes{};
+    read.error = error::kOutOfMemory;
+  }
+  return read;
+}
+
+void SphereGreyRow(const GreyLevels& levels, const float* values, char* row) {
+  // Neighbours are often equal: each run of one value is looked up once.
+  std::uint32_t lastBits = ~SingleBits(values[0]);
+  char level = 0;
+  for (int c = 0; c < kMapWidth; ++c) {
+    const std::uint32_t bits = SingleBits(values[c]);
+    if (bits != lastBits) level = static_cast<char>(levels(values[c]));
+    lastBits = bits;
+    row[c] = level;
+  }
+}
+
+void AppendSphereScanlines(ByteString& out, const float* values, int rows, std::optional<float> factor) {
+  // A chunk of rows at a time, through buffers of a chunk's size.
+  std::array<std::uint8_t, kRowsPerChunk * kMapWidth> mantissa, exponent;
+  for (int begin = 0; begin < rows; begin += kRowsPerChunk) {
+    const int chunkRows = std::min(kRowsPerChunk, rows - begin);
+    const float* chunk = values + static_cast<std::size_t>(begin) * kMapWidth;
+    const std::size_t count = static_cast<std::size_t>(chunkRows) * kMapWidth;
+    RgbePair pair{};
+    std::uint32_t lastBits = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const float v = factor ? chunk[i] * *factor : chunk[i];
+      // Neighbours are often equal: encode each run of one value once.
+      if (i == 0 || SingleBits(v) != lastBits) pair = EncodeRgbeValue(v);
+      lastBits = SingleBits(v);
+      mantissa[i] = pair.mantissa;
+      exponent[i] = pair.exponent;
+    }
+    AppendHdrScanlineRows(out, mantissa.data(), exponent.data(), chunkRows);
+  }
+}
+
+SphereProfile ComputeSphereProfile(std::string_view fileText, std::uint64_t availableBytes) {
+  SphereProfile sphere;
+  const SpherePlanes read = ReadSpherePlanes(fileText, availableBytes);
+  if ((sphere.error = read.error)) return sphere;
+  try {
+    sphere.map = BuildSphereMap(read.planes, read.profiles, read.type);
     sphere.maximum = SphereMaximum(sphere.map);
   } catch (const std::bad_alloc&) {
     sphere = SphereProfile{};
@@ -187,10 +209,10 @@ PassImages ComputeFullPass(std::string_view fileText, std::string_view option, c
   if ((images.error = sphere.error)) return images;
   images.maximum = sphere.maximum;
   try {
-    const bool grey = option == "1" || option == "2";
-    const std::vector<float> values = option == "4" ? AdjustedValues(sphere) : sphere.map.values;
-    KeepImages(images, SphereGreyImage(sphere, option == "2", !grey, now, 1), SphereRgbeImage(values, std::nullopt, 1),
-               SphereFloatImage(values, now));
+    const PassChoice choice = ChoiceOf(option);
+    const std::vector<float> values = choice.adjusted ? AdjustedValues(sphere) : sphere.map.values;
+    KeepImages(images, SphereGreyImage(sphere, choice.gamma, !choice.grey, now, 1),
+               SphereRgbeImage(values, std::nullopt, 1), SphereFloatImage(values, now));
   } catch (const std::bad_alloc&) {
     images = PassImages{};
     images.error = error::kOutOfMemory;

@@ -19,10 +19,14 @@ MapImage GreyImage(const GreyProfile& grey, const LocalDateTime& now) {
   return ImageOf(BuildGreyTiffHeader(now, kIdentification), [&](ByteString& out) { AppendGreyRows(out, grey); });
 }
 
+MapImage RgbeImage(const RgbeProfile& rgbe) {
+  return ImageOf(BuildHdrHeader(kWebAddress), [&](ByteString& out) { AppendHdrScanlines(out, rgbe); });
+}
+
 MapImage RgbeImage(const IntensityProfile& profile) {
   RgbeProfile rgbe;
   EncodeRgbe(profile, rgbe);
-  return ImageOf(BuildHdrHeader(kWebAddress), [&](ByteString& out) { AppendHdrScanlines(out, rgbe); });
+  return RgbeImage(rgbe);
 }
 
 MapImage FloatImage(const IntensityProfile& profile, const LocalDateTime& now) {
@@ -46,6 +50,18 @@ IntensityProfile AdjustedOf(const PassProfile& pass) {
 }
 
 }  // namespace
+
+PassChoice ChoiceOf(std::string_view option) {
+  return PassChoice{option == "1" || option == "2", option == "2", option == "4"};
+}
+
+PassRows RowsOf(const PassProfile& pass, PassChoice choice) {
+  PassRows rows;
+  if (choice.grey) rows.grey = GreyOf(pass, choice.gamma);
+  rows.profile = choice.adjusted ? AdjustedOf(pass) : pass.profile;
+  EncodeRgbe(rows.profile, rows.rgbe);
+  return rows;
+}
 
 PassProfile ComputePassProfile(std::string_view fileText, std::uint64_t availableBytes) {
   PassProfile pass;
@@ -86,9 +102,8 @@ PassImages ComputePass(std::string_view fileText, std::string_view option, const
   if ((images.error = pass.error)) return images;
   images.maximum = pass.maximum;
   try {
-    const GreyProfile grey = option == "1" ? GreyOf(pass, false) : option == "2" ? GreyOf(pass, true) : GreyProfile{};
-    const IntensityProfile profile = option == "4" ? AdjustedOf(pass) : pass.profile;
-    KeepImages(images, GreyImage(grey, now), RgbeImage(profile), FloatImage(profile, now));
+    const PassRows rows = RowsOf(pass, ChoiceOf(option));
+    KeepImages(images, GreyImage(rows.grey, now), RgbeImage(rows.rgbe), FloatImage(rows.profile, now));
   } catch (const std::bad_alloc&) {
     images = PassImages{};
     images.error = error::kOutOfMemory;

@@ -52,10 +52,28 @@ MapImage BuildPassImage(MapEncoding encoding, const PassProfile& pass, const Loc
 MapImage BuildSphereImage(MapEncoding encoding, const SphereProfile& sphere, const LocalDateTime& now,
                           unsigned workers = 1);
 
+// What the console's option asks of a pass's maps: grey levels (option "1",
+// "2" through the power 2.2; any other leaves the grey map black), and the
+// HDR and float maps from adjusted values (option "4"). The option is
+// compared for exact equality.
+struct PassChoice {
+  bool grey = false;
+  bool gamma = false;
+  bool adjusted = false;
+};
+PassChoice ChoiceOf(std::string_view option);
+
+// The default maps' rows: every row repeats one value in its 720 columns.
+struct PassRows {
+  GreyProfile grey{};          // the grey map's entries (all 0 when it is black)
+  IntensityProfile profile{};  // what the HDR and the float map show
+  RgbeProfile rgbe{};          // the HDR map's pairs of `profile`
+};
+PassRows RowsOf(const PassProfile& pass, PassChoice choice);
+
 // Every image of one pass, as the console's order of steps builds them: the
-// grey map (black unless the option is "1" or "2"), then, after option "4"
-// has adjusted the profile, the HDR and the float map. The option is compared
-// for exact equality.
+// grey map, then, after option "4" has adjusted the profile, the HDR and the
+// float map (see PassChoice).
 struct PassImages {
   ErrorNumber error = error::kNone;  // 9 or 7 when the pass's lists cannot be created
   float maximum = 0;                 // the unadjusted profile maximum

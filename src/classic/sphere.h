@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "classic/profile.h"
@@ -36,6 +37,26 @@ struct Plane {
 SphereMap BuildSphereMap(const std::vector<Plane>& planes, const std::vector<IntensityProfile>& profiles,
                          PhotometricType type);
 
+// The pixels a map is computed at, by row and column of the map. The map
+// takes every one; a probe of it takes a few, because 259200 directions are
+// too many for each input of a fuzz target.
+struct SphereGrid {
+  std::span<const int> rows;
+  std::span<const int> columns;
+  std::size_t Size() const { return rows.size() * columns.size(); }
+};
+// All 360 rows and 720 columns, in order.
+SphereGrid WholeSphereGrid();
+
+// The values BuildSphereMap gives the grid's pixels, written row-major over
+// the grid (`values` holds grid.Size() of them). BuildSphereMap is this over
+// the whole grid.
+void ComputeSphereValues(const std::vector<Plane>& planes, const std::vector<IntensityProfile>& profiles,
+                         PhotometricType type, SphereGrid grid, std::span<float> values);
+
+// The maximum as the profile's is taken: value after value in the order
+// given, a value that is not a number taking its place.
+float SphereMaximum(std::span<const float> values);
 float SphereMaximum(const SphereMap& map);
 
 }  // namespace orbicand

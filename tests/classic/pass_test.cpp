@@ -47,6 +47,48 @@ TEST(Pass, OptionsShapeTheImages) {
   EXPECT_EQ(ComputePass(kLamp, "1", kTime, kPlenty).greyPixels, one.greyPixels);
 }
 
+TEST(Pass, OptionsAreComparedWhole) {
+  struct Case {
+    const char* option;
+    bool grey, gamma, adjusted;
+  };
+  const Case cases[] = {
+      {"1", true, false, false},    {"2", true, true, false},   {"3", false, false, false},
+      {"4", false, false, true},    {"5", false, false, false}, {"10", false, false, false},
+      {"4 5", false, false, false}, {"0", false, false, false}, {"", false, false, false},
+  };
+  for (const Case& c : cases) {
+    const PassChoice choice = ChoiceOf(c.option);
+    EXPECT_EQ(choice.grey, c.grey) << '"' << c.option << '"';
+    EXPECT_EQ(choice.gamma, c.gamma) << '"' << c.option << '"';
+    EXPECT_EQ(choice.adjusted, c.adjusted) << '"' << c.option << '"';
+  }
+}
+
+TEST(Pass, MapsRepeatTheirRows) {
+  const std::string street = ReadFile(std::string(ORBICAND_TEST_DATA) + "/samples/ael_asa_type2_street.ies");
+  for (const std::string& text : {std::string(kLamp), street}) {
+    const PassProfile pass = ComputePassProfile(text, kPlenty);
+    ASSERT_EQ(pass.error, 0);
+    for (const char* option : {"1", "2", "3", "4", "5", "10"}) {
+      const PassRows rows = RowsOf(pass, ChoiceOf(option));
+      const PassImages images = ComputePass(text, option, kTime, kPlenty);
+      ASSERT_EQ(images.error, 0);
+      for (int r = 0; r < 360; ++r) {
+        const std::size_t bin = static_cast<std::size_t>(r) + 1;
+        const std::string grey = images.greyPixels.substr(720 * static_cast<std::size_t>(r), 720);
+        EXPECT_EQ(grey, std::string(720, static_cast<char>(rows.grey[bin]))) << option << " row " << r;
+        for (const std::size_t column : {0u, 719u})
+          EXPECT_EQ(FloatAt(images.floatPixels.substr(4 * column), r), rows.profile[bin]) << option << " row " << r;
+        // Red, green and blue runs carry the mantissa, the last six the exponent.
+        const std::string scanline = images.hdrScanlines.substr(52 * static_cast<std::size_t>(r), 52);
+        EXPECT_EQ(static_cast<unsigned char>(scanline[5]), rows.rgbe.mantissa[bin]) << option << " row " << r;
+        EXPECT_EQ(static_cast<unsigned char>(scanline[51]), rows.rgbe.exponent[bin]) << option << " row " << r;
+      }
+    }
+  }
+}
+
 TEST(Pass, ErrorsComeFromTheLists) {
   EXPECT_EQ(ComputePass("TILT=NONE\n1 1 1 -1 1", "3", kTime, kPlenty).error, 9);
   EXPECT_EQ(ComputePass("TILT=NONE\n1 1 1 5e9 1", "3", kTime, kPlenty).error, 9);

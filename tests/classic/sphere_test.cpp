@@ -10,9 +10,13 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <span>
 #include <sstream>
 
+#include "classic/full_pass.h"
 #include "classic/pass.h"
+#include "classic/raster.h"
 #include "classic/token_stream.h"
 #include "support/test_support.h"
 
@@ -228,6 +232,101 @@ TEST(SphereMap, TruncatedTablesRepeatTheLastPlaneAndStayBounded) {
   const PassImages huge =
       ComputeFullPass("TILT=NONE\n1 1 1 1000000 1000000 1 2 0 0 0 1 1 1\n", "3", kTime, std::uint64_t{1} << 36);
   EXPECT_TRUE(huge.error == 0 || huge.error == 7);
+}
+
+// A type A or B file whose every direction has its own value: angles from
+// `first` to 90 in steps of 10, 1000 + 10 V + H cd.
+std::string GradedFile(int type, int first) {
+  const int n = (90 - first) / 10 + 1;
+  std::ostringstream f;
+  f << "TILT=NONE\n1 1000 1 " << n << " " << n << " " << type << " 2 0 0 0\n1 1 10\n";
+  for (int a = first; a <= 90; a += 10) f << a << " ";
+  f << "\n";
+  for (int a = first; a <= 90; a += 10) f << a << " ";
+  f << "\n";
+  for (int h = first; h <= 90; h += 10) {
+    for (int v = first; v <= 90; v += 10) f << 1000 + 10 * v + h << " ";
+    f << "\n";
+  }
+  return f.str();
+}
+
+// Files whose maps go through every way of filling the map: type C with a
+// symmetry and without, a single plane, types A and B with both sides given
+// and with one side mirrored, real multi-plane files.
+std::vector<std::pair<std::string, std::string>> MapFiles() {
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"C quadrant", FlatPlanes({{0, 100}, {45, 300}, {90, 500}})},
+      {"C partial, out of order", FlatPlanes({{60, 300}, {0, 100}, {30, 200}})},
+      {"C one plane", FlatPlanes({{0, 7}})},
+      {"B both sides", GradedFile(2, -90)},
+      {"B mirrored", GradedFile(2, 0)},
+      {"A both sides", GradedFile(3, -90)},
+      {"A mirrored", GradedFile(3, 0)},
+  };
+  for (const char* file : {"ledalite_iesna95_radiance.ies", "ael_asa_type2_street.ies", "rpr_iesna91_two_planes.ies"})
+    files.emplace_back(file, ReadFile(std::string(ORBICAND_TEST_DATA) + "/samples/" + file));
+  return files;
+}
+
+TEST(SphereMap, SomePixelsAreTheWholeMapsPixels) {
+  // Rows and columns in any order, repeated, at the edges and in between.
+  const int rows[] = {359, 0, 180, 179, 7, 7};
+  const int columns[] = {719, 0, 361, 90, 90, 1, 540};
+  const SphereGrid grid{rows, columns};
+  for (const auto& [name, text] : MapFiles()) {
+    const SphereProfile whole = ComputeSphereProfile(text, kPlenty);
+    const SpherePlanes read = ReadSpherePlanes(text, kPlenty);
+    ASSERT_EQ(whole.error, 0) << name;
+    ASSERT_EQ(read.error, 0) << name;
+    EXPECT_TRUE(BuildSphereMap(read.planes, read.profiles, read.type).values == whole.map.values) << name;
+    std::vector<float> values(grid.Size(), -1.0f);
+    ComputeSphereValues(read.planes, read.profiles, read.type, grid, values);
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+      for (std::size_t j = 0; j < std::size(columns); ++j)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(values[i * std::size(columns) + j]),
+                  std::bit_cast<std::uint32_t>(whole.map.At(rows[i], columns[j])))
+            << name << " row " << rows[i] << " column " << columns[j];
+    EXPECT_EQ(SphereMaximum(std::span<const float>(whole.map.values)), whole.maximum) << name;
+  }
+}
+
+TEST(SphereMap, ImagesAreTheirRowsOnAnyNumberOfThreads) {
+  for (const auto& [name, text] : MapFiles()) {
+    const SphereProfile sphere = ComputeSphereProfile(text, kPlenty);
+    ASSERT_EQ(sphere.error, 0) << name;
+    for (const bool gamma : {false, true}) {
+      // Raster row r shows map row 359 - r, each value's level.
+      const GreyLevels levels(sphere.maximum, gamma);
+      std::string rows(kMapPixels, '\0');
+      for (int r = 0; r < kMapHeight; ++r)
+        SphereGreyRow(levels, &sphere.map.values[static_cast<std::size_t>(kMapHeight - 1 - r) * kMapWidth],
+                      &rows[static_cast<std::size_t>(r) * kMapWidth]);
+      const PassImages pass = ComputeFullPass(text, gamma ? "2" : "1", kTime, kPlenty);
+      EXPECT_TRUE(pass.greyPixels == rows) << name;
+      for (const unsigned workers : {1u, 2u, 3u}) {
+        const MapEncoding encoding = gamma ? MapEncoding::kGreyGamma : MapEncoding::kGreyLinear;
+        EXPECT_TRUE(BuildSphereImage(encoding, sphere, kTime, workers).Pixels() == rows) << name << workers;
+      }
+    }
+    for (const bool adjusted : {false, true}) {
+      // Rows coded one at a time, joined: the bytes of the whole map's scanlines.
+      const std::optional<float> factor =
+          adjusted ? std::optional<float>(AdjustmentFactor(sphere.maximum)) : std::nullopt;
+      std::string scanlines;
+      for (int r = 0; r < kMapHeight; ++r)
+        AppendSphereScanlines(scanlines, &sphere.map.values[static_cast<std::size_t>(r) * kMapWidth], 1, factor);
+      std::string atOnce;
+      AppendSphereScanlines(atOnce, sphere.map.values.data(), kMapHeight, factor);
+      EXPECT_TRUE(atOnce == scanlines) << name;
+      const PassImages pass = ComputeFullPass(text, adjusted ? "4" : "3", kTime, kPlenty);
+      EXPECT_TRUE(pass.hdrScanlines == scanlines) << name;
+      for (const unsigned workers : {1u, 2u, 3u}) {
+        const MapEncoding encoding = adjusted ? MapEncoding::kRgbeAdjusted : MapEncoding::kRgbe;
+        EXPECT_TRUE(BuildSphereImage(encoding, sphere, kTime, workers).Pixels() == scanlines) << name << workers;
+      }
+    }
+  }
 }
 
 }  // namespace
