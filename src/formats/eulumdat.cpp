@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "formats/lm63.h"
 #include "formats/written_text.h"
 
 namespace orbicand {
@@ -320,7 +321,6 @@ constexpr double kLumensPerKilolumen = 1000;
 constexpr double kMillimetresPerFoot = 304.8;
 constexpr int kUnitsFeet = 1, kUnitsMetres = 2;
 constexpr int kTypeC = 1;
-constexpr double kUndefinedGeneration = 1.00001;  // LM-63-2019's file generation type "undefined"
 
 std::string Figure(double v) { return WrittenNumber(v); }
 

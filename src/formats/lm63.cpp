@@ -282,7 +282,7 @@ struct GenerationType {
   const char* name;
 };
 constexpr GenerationType kGenerationTypes[] = {
-    {1.00001, "undefined"},
+    {kUndefinedGeneration, "undefined"},
     {1.00010, "computer simulation"},
     {1.00000, "test at an unaccredited lab"},
     {1.00100, "test at an unaccredited lab, lumen scaled"},
@@ -444,7 +444,9 @@ void WritePhotometricData(const Luminaire& l, std::string& out) {
                 static_cast<double>(l.horizontalAngles.size()), static_cast<double>(l.photometricType),
                 static_cast<double>(l.unitsType), l.width, l.length, l.height},
                kHeaderDigits, out);
-  WriteNumbers({l.ballastFactor, l.futureUse, l.inputWatts}, kHeaderDigits, out);
+  const bool earlierEdition = l.format == SourceFormat::kIes && !IsLm63Of2019(l);
+  WriteNumbers({l.ballastFactor, earlierEdition ? kUndefinedGeneration : l.futureUse, l.inputWatts}, kHeaderDigits,
+               out);
   WriteNumbers(l.verticalAngles, kHeaderDigits, out);
   WriteNumbers(l.horizontalAngles, kHeaderDigits, out);
   for (const auto& plane : l.candela) {

@@ -28,6 +28,10 @@ Luminaire ReadLm63(std::string_view text);
 // reader's words ("" when it holds one).
 std::string Lm63TableProblem(const Luminaire& l);
 
+// LM-63-2019's file generation type "undefined": what a file says that does
+// not say how it was made.
+inline constexpr double kUndefinedGeneration = 1.00001;
+
 // The name of an LM-63-2019 file generation type, or nullptr for a value the
 // edition does not define.
 const char* FileGenerationTypeName(double value);
@@ -40,7 +44,9 @@ std::vector<Keyword> Lm63Keywords(const Luminaire& l);
 
 // LM-63-2019: CR LF, lines of at most 256 characters, the required keywords
 // "not stated" when the model lacks them, a TILT table included, else
-// TILT=NONE; the table divided by the multiplier again.
+// TILT=NONE; the table divided by the multiplier again. An earlier edition's
+// "future use" number says nothing of how the file was made: it is written
+// as "undefined".
 std::string WriteLm63(const Luminaire& l);
 
 }  // namespace orbicand

@@ -9,8 +9,6 @@
 namespace orbicand {
 namespace {
 
-constexpr double kUndefinedGeneration = 1.00001;  // LM-63-2019's file generation type "undefined"
-
 bool LooksLikeLm63(std::string_view bytes) { return !LooksLikeLdt(bytes); }
 
 // LM-63's reader reads anything: a file without a whole table is not a
@@ -30,16 +28,12 @@ Reading ReadEulumdat(std::string_view bytes) {
   return {std::move(l), ""};
 }
 
-// LM-63-2019. An earlier edition's "future use" number says nothing of how
-// the file was made: it becomes "undefined".
+// LM-63-2019.
 Written WriteIes(const Luminaire& l, const DerivedFigures&) {
   if (l.format == SourceFormat::kIes && l.hasTilt && !l.hasTiltTable && l.tilt != "NONE")
     return {"", "TILT=" + l.tilt + " names a file, which LM-63-2019 no longer allows: not converted"};
   if (!l.complete) return {"", "no complete candela table to convert"};
-  if (l.format != SourceFormat::kIes || IsLm63Of2019(l)) return {WriteLm63(l), ""};
-  Luminaire rewritten = l;
-  rewritten.futureUse = kUndefinedGeneration;
-  return {WriteLm63(rewritten), ""};
+  return {WriteLm63(l), ""};
 }
 
 Written WriteEulumdat(const Luminaire& l, const DerivedFigures& figures) {
